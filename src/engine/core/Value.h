@@ -1,0 +1,182 @@
+#pragma once
+
+#include <any>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+
+namespace engine {
+
+struct Value;
+using ValueList = std::vector<Value>;
+
+// The dynamic value that crosses the type registry: template fields, script arguments and
+// results. Objects travel as weak handles, so a destroyed one reads as nil.
+struct Value {
+    using ObjectHandle = std::weak_ptr<Object>;
+    std::variant<std::monostate, bool, int64_t, double, std::string, ObjectHandle, ValueList,
+                 std::any>
+        data;
+
+    Value() = default;
+    Value(std::nullptr_t) {}
+    Value(bool b) : data(b) {}
+    template <class I>
+        requires(std::is_integral_v<I> && !std::is_same_v<I, bool>)
+    Value(I i) : data(static_cast<int64_t>(i)) {}
+    Value(double d) : data(d) {}
+    Value(float f) : data(static_cast<double>(f)) {}
+    Value(std::string s) : data(std::move(s)) {}
+    Value(const char* s) : data(std::string(s)) {}
+    Value(ValueList list) : data(std::move(list)) {}
+    Value(Object* object) {
+        if (object) data = ObjectHandle(object->shared_from_this());
+    }
+
+    bool IsNil() const;
+    bool IsBool() const { return std::holds_alternative<bool>(data); }
+    bool IsInteger() const { return std::holds_alternative<int64_t>(data); }
+    bool IsNumber() const { return IsInteger() || std::holds_alternative<double>(data); }
+    bool IsString() const { return std::holds_alternative<std::string>(data); }
+    bool IsObject() const { return std::holds_alternative<ObjectHandle>(data); }
+    bool IsList() const { return std::holds_alternative<ValueList>(data); }
+    bool IsOpaque() const { return std::holds_alternative<std::any>(data); }
+
+    // Each throws std::invalid_argument naming what was expected and what was found.
+    bool AsBool() const;
+    int64_t AsInteger() const;
+    double AsNumber() const;
+    const std::string& AsString() const;
+    Object* AsObject() const;  // null for nil or a destroyed object
+    const ValueList& AsList() const;
+    const std::any& AsOpaque() const;
+
+    const char* KindName() const;
+};
+
+// Conversions between C++ types and Value, used by the declarations of bound types.
+template <class T, class = void>
+struct ValueTraits {
+    static constexpr const char* kName = "any";
+    static Value To(const T& v) { return Value{std::any(v)}; }
+    static T From(const Value& v) {
+        if (!v.IsOpaque()) throw std::invalid_argument(std::string("expected a value, got ") + v.KindName());
+        return std::any_cast<T>(v.AsOpaque());
+    }
+    static bool Accepts(const Value& v) {
+        return v.IsOpaque() && v.AsOpaque().type() == typeid(T);
+    }
+};
+
+template <>
+struct ValueTraits<Value> {
+    static constexpr const char* kName = "any";
+    static Value To(const Value& v) { return v; }
+    static Value From(const Value& v) { return v; }
+    static bool Accepts(const Value&) { return true; }
+};
+
+template <>
+struct ValueTraits<bool> {
+    static constexpr const char* kName = "boolean";
+    static Value To(bool v) { return Value(v); }
+    static bool From(const Value& v) { return v.AsBool(); }
+    static bool Accepts(const Value& v) { return v.IsBool(); }
+};
+
+template <class I>
+struct ValueTraits<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool>>> {
+    static constexpr const char* kName = "integer";
+    static Value To(I v) { return Value(v); }
+    static I From(const Value& v) { return static_cast<I>(v.AsInteger()); }
+    static bool Accepts(const Value& v) { return v.IsNumber(); }
+};
+
+template <class E>
+struct ValueTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
+    static constexpr const char* kName = "integer";
+    static Value To(E v) { return Value(static_cast<int64_t>(v)); }
+    static E From(const Value& v) { return static_cast<E>(v.AsInteger()); }
+    static bool Accepts(const Value& v) { return v.IsNumber(); }
+};
+
+template <class F>
+struct ValueTraits<F, std::enable_if_t<std::is_floating_point_v<F>>> {
+    static constexpr const char* kName = "number";
+    static Value To(F v) { return Value(static_cast<double>(v)); }
+    static F From(const Value& v) { return static_cast<F>(v.AsNumber()); }
+    static bool Accepts(const Value& v) { return v.IsNumber(); }
+};
+
+template <>
+struct ValueTraits<std::string> {
+    static constexpr const char* kName = "string";
+    static Value To(const std::string& v) { return Value(v); }
+    static std::string From(const Value& v) { return v.AsString(); }
+    static bool Accepts(const Value& v) { return v.IsString(); }
+};
+
+template <class T>
+struct ValueTraits<T*, std::enable_if_t<std::is_base_of_v<Object, T>>> {
+    static constexpr const char* kName = "object";
+    static Value To(T* v) { return Value(static_cast<Object*>(v)); }
+    static T* From(const Value& v) {
+        if (v.IsNil()) return nullptr;
+        T* t = dynamic_cast<T*>(v.AsObject());
+        if (!t) throw std::invalid_argument("expected an object of another type");
+        return t;
+    }
+    static bool Accepts(const Value& v) { return v.IsNil() || (v.IsObject() && dynamic_cast<T*>(v.AsObject())); }
+};
+
+template <class T>
+struct ValueTraits<std::vector<T>> {
+    static constexpr const char* kName = "list";
+    static Value To(const std::vector<T>& v) {
+        ValueList out;
+        out.reserve(v.size());
+        for (const auto& e : v) out.push_back(ValueTraits<T>::To(e));
+        return Value(std::move(out));
+    }
+    static std::vector<T> From(const Value& v) {
+        std::vector<T> out;
+        for (const auto& e : v.AsList()) out.push_back(ValueTraits<T>::From(e));
+        return out;
+    }
+    static bool Accepts(const Value& v) { return v.IsList(); }
+};
+
+// Small vectors and colours travel as lists of numbers.
+template <>
+struct ValueTraits<Vector2> {
+    static constexpr const char* kName = "Vector2";
+    static Value To(const Vector2& v) { return Value(ValueList{v.x, v.y}); }
+    static Vector2 From(const Value& v);
+    static bool Accepts(const Value& v) { return v.IsList(); }
+};
+template <>
+struct ValueTraits<Vector3> {
+    static constexpr const char* kName = "Vector3";
+    static Value To(const Vector3& v) { return Value(ValueList{v.x, v.y, v.z}); }
+    static Vector3 From(const Value& v);
+    static bool Accepts(const Value& v) { return v.IsList(); }
+};
+template <>
+struct ValueTraits<Color> {
+    static constexpr const char* kName = "Color";
+    static Value To(const Color& v) { return Value(ValueList{v.r, v.g, v.b, v.a}); }
+    static Color From(const Value& v);
+    static bool Accepts(const Value& v) { return v.IsList(); }
+};
+
+template <class T>
+using Bare = std::remove_cvref_t<T>;
+
+}  // namespace engine

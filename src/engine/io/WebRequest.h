@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/AsyncOperation.h"
+
+namespace engine {
+
+// One HTTP transfer. Transfers run on the HTTP client's own thread; the main thread polls the
+// request (or a frame task awaits it). "jar:file://<zip>!/<entry>" and "file://" URLs are read
+// through the package reader, so the same code reads packaged files on every platform.
+class WebRequest : public AsyncOperation {
+public:
+    using Form = std::vector<std::pair<std::string, std::string>>;
+
+    // The body is kept in memory (text or bytes).
+    static std::shared_ptr<WebRequest> Get(const std::string& url);
+    // The body streams to `destination`, never held whole in memory.
+    static std::shared_ptr<WebRequest> GetFile(const std::string& url,
+                                               const std::filesystem::path& destination);
+    // application/x-www-form-urlencoded POST.
+    static std::shared_ptr<WebRequest> PostForm(const std::string& url, const Form& fields);
+
+    ~WebRequest() override;
+
+    const std::string& Url() const;
+    bool IsDone() const override;
+    // A transport failure: no connection, a cut transfer, a file that cannot be written.
+    bool IsNetworkError() const;
+    // The server answered with a status of 400 or above.
+    bool IsHttpError() const;
+    bool IsError() const { return IsNetworkError() || IsHttpError(); }
+    // Readable text of what went wrong, naming the URL; empty on success.
+    std::string Error() const;
+    long Status() const;
+    uint64_t BytesReceived() const;
+    // Content length announced by the server, or -1 when unknown.
+    int64_t ContentLength() const;
+    // 0..1 while the length is known, else 0 until done.
+    float Progress() const;
+
+    // Valid once done; empty for GetFile.
+    const std::vector<uint8_t>& Data() const;
+    std::string Text() const;
+
+    // Stops the transfer; the request then reports a network error "aborted".
+    void Abort();
+
+    struct State;
+
+private:
+    explicit WebRequest(std::shared_ptr<State> state);
+    std::shared_ptr<State> state_;
+};
+
+}  // namespace engine

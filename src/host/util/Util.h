@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Node.h"
+
+namespace host {
+
+// The static toolbox that host code and scripts share.
+class Util {
+public:
+    // --- logging -------------------------------------------------------------------------
+    // Written only while GameConst::LogState is on; callable from any thread.
+    static void Log(const std::string& str);
+    static void LogWarning(const std::string& str);
+    static void LogError(const std::string& str);
+    // Recorded for the on-screen debug overlay.
+    static void LogUI(const std::string& str);
+    // Appends a line to <data folder>/log.txt, starting the file afresh past 2 MiB.
+    static void LogFile(const std::string& str);
+
+    // --- time and numbers ----------------------------------------------------------------
+    static int64_t GetTime();
+    static double GetTimestamp();
+    // Round half to even; a text must hold a decimal integer. Throws std::invalid_argument or
+    // std::out_of_range.
+    static int32_t Int(double value);
+    static int32_t Int(std::string_view text);
+    static int64_t Long(double value);
+    static int64_t Long(std::string_view text);
+    // 32-bit float rounded to two decimals, half to even.
+    static float Float(double value);
+    static float Float(std::string_view text);
+    static int RandomInt(int min, int max);
+    static float Random(float min, float max);
+    // `index` counts UTF-16 code units, as the scripts' texts do.
+    static std::string StrInsert(int index, const std::string& value, const std::string& insert);
+
+    // --- node lookups --------------------------------------------------------------------
+    static engine::Node* Find(engine::Node* trans, const std::string& subnode);
+    static engine::Node* Child(engine::Node* go, const std::string& subnode);
+    static engine::Node* Peer(engine::Node* go, const std::string& subnode);
+    static engine::Node* AddChild(engine::Node* go, engine::Node* prefab);
+    template <class T>
+    static T* AddChild(engine::Node* go, engine::Node* prefab) {
+        engine::Node* child = AddChild(go, prefab);
+        return child ? child->GetComponent<T>() : nullptr;
+    }
+    template <class T>
+    static T* Get(engine::Node* go, const std::string& subnode) {
+        engine::Node* n = go ? Find(go, subnode) : nullptr;
+        return n ? n->GetComponent<T>() : nullptr;
+    }
+    template <class T>
+    static T* Add(engine::Node* go) {
+        if (!go) return nullptr;
+        for (T* existing : go->GetComponents<T>()) engine::Object::Destroy(existing);
+        return go->AddComponent<T>();
+    }
+    static void ClearChild(engine::Node* go);
+
+    // --- files and device ----------------------------------------------------------------
+    static int64_t GetFileSize(const std::string& file);
+    static std::string GetFileText(const std::string& path);
+    static void CreateFolder(const std::string& path);
+    static void ClearMemory();
+    static bool NetAvailable();
+    static bool IsWifi();
+    static void CopyText(const std::string& text);
+
+    // --- hashing, hex, random text -------------------------------------------------------
+    static std::string MD5(const std::string& source);
+    // Constant memory whatever the file size. Throws std::runtime_error
+    // "md5file() fail, error:" + reason.
+    static std::string MD5File(const std::string& file);
+    static std::string HEX(const std::vector<uint8_t>& bytes);
+    // SHA-1 of data immediately followed by suffix (not HMAC); the raw 20 bytes.
+    static std::vector<uint8_t> SHA1(const std::string& data, const std::string& suffix);
+    static std::string RandomString(int length, bool useNum = true, bool useLow = true,
+                                    bool useUpp = true, bool useSpe = true);
+    static std::string NewGuid();
+};
+
+}  // namespace host
