@@ -22,6 +22,7 @@ GH_TYPE(Object, "Object") {
 }
 
 Object::Object() : id_(nextInstanceId++) {}
+const TypeInfo& Object::GetType() const { return StaticType(); }
 Object::~Object() = default;
 
 void Object::Destroy(Object* object) {
