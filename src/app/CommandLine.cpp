@@ -1,12 +1,166 @@
 #include "app/CommandLine.h"
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/HostSession.h"
+#include "engine/core/Log.h"
 
 namespace app {
+namespace {
+
+const char* kUsage = R"(usage:
+  gamehost run --package DIR [--data DIR] [--frames N | --seconds S] [--screen WxH]
+               [--language NAME] [--reachability none|carrier|lan] [--device-id ID]
+               [--print-tree]
+  gamehost demo
+Runs headless with a fixed step when --frames or --seconds is given, else in real time until
+interrupted.
+)";
+
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// "--name value" pairs and bare "--flag"s after the command word.
+class Arguments {
+public:
+    Arguments(int argc, char** argv, int first, const std::vector<std::string>& flags) {
+        for (int i = first; i < argc; ++i) {
+            std::string a = argv[i];
+            if (a.rfind("--", 0) != 0) throw UsageError("unexpected argument '" + a + "'");
+            std::string name = a.substr(2);
+            bool isFlag = std::find(flags.begin(), flags.end(), name) != flags.end();
+            if (isFlag) {
+                values_[name] = "";
+            } else {
+                if (i + 1 >= argc) throw UsageError("--" + name + " needs a value");
+                values_[name] = argv[++i];
+            }
+        }
+    }
+    bool Has(const std::string& name) const { return values_.count(name) > 0; }
+    std::string Take(const std::string& name) {
+        auto it = values_.find(name);
+        if (it == values_.end()) return {};
+        std::string v = it->second;
+        values_.erase(it);
+        return v;
+    }
+    void ExpectNoneLeft() const {
+        if (!values_.empty()) throw UsageError("unknown option --" + values_.begin()->first);
+    }
+
+private:
+    std::map<std::string, std::string> values_;
+};
+
+int ParsePositive(const std::string& option, const std::string& text) {
+    try {
+        size_t used = 0;
+        int v = std::stoi(text, &used);
+        if (used == text.size() && v > 0) return v;
+    } catch (const std::exception&) {
+    }
+    throw UsageError("--" + option + " takes a positive whole number, not '" + text + "'");
+}
+
+engine::NetworkReachability ParseReachability(const std::string& text) {
+    if (text == "none") return engine::NetworkReachability::NotReachable;
+    if (text == "carrier") return engine::NetworkReachability::ReachableViaCarrierDataNetwork;
+    if (text == "lan") return engine::NetworkReachability::ReachableViaLocalAreaNetwork;
+    throw UsageError("--reachability takes none, carrier or lan, not '" + text + "'");
+}
+
+volatile std::sig_atomic_t interrupted = 0;
+
+int Run(Arguments args) {
+    HostSession::Options options;
+    if (!args.Has("package")) throw UsageError("run needs --package DIR");
+    options.package = args.Take("package");
+    if (args.Has("data")) options.data = args.Take("data");
+    if (args.Has("screen")) {
+        std::string s = args.Take("screen");
+        size_t x = s.find('x');
+        if (x == std::string::npos) throw UsageError("--screen takes WIDTHxHEIGHT, not '" + s + "'");
+        options.device.screenWidth = ParsePositive("screen", s.substr(0, x));
+        options.device.screenHeight = ParsePositive("screen", s.substr(x + 1));
+    }
+    if (args.Has("language")) {
+        std::string l = args.Take("language");
+        options.device.language = engine::ParseSystemLanguage(l);
+        if (!options.device.language) throw UsageError("--language: unknown language '" + l + "'");
+    }
+    if (args.Has("reachability")) options.device.reachability = ParseReachability(args.Take("reachability"));
+    if (args.Has("device-id")) options.device.deviceId = args.Take("device-id");
+    std::string frames = args.Take("frames");
+    std::string seconds = args.Take("seconds");
+    bool printTree = args.Has("print-tree");
+    args.Take("print-tree");
+    args.ExpectNoneLeft();
+    if (!frames.empty() && !seconds.empty()) throw UsageError("give --frames or --seconds, not both");
+
+    HostSession session(options);
+    session.Boot();
+    engine::Engine& engine = session.GetEngine();
+    if (!frames.empty()) {
+        engine.RunFixedFrames(ParsePositive("frames", frames));
+    } else if (!seconds.empty()) {
+        double s = 0;
+        try {
+            s = std::stod(seconds);
+        } catch (const std::exception&) {
+        }
+        if (s <= 0) throw UsageError("--seconds takes a positive number, not '" + seconds + "'");
+        engine.RunFixedSeconds(static_cast<float>(s));
+    } else {
+        std::signal(SIGINT, [](int) { interrupted = 1; });
+        std::signal(SIGTERM, [](int) { interrupted = 1; });
+        engine.RunRealtime([] { return interrupted != 0; });
+    }
+    if (printTree) std::cout << session.DescribeTree() << std::flush;
+    return 0;
+}
+
+int Demo() {
+    std::filesystem::path package = std::filesystem::path(GH_EXAMPLES_DIR) / "demo" / "package";
+    std::cerr << "gamehost demo: booting " << package.string() << " headless for 3 seconds\n";
+    HostSession::Options options;
+    options.package = package;
+    options.data = std::filesystem::temp_directory_path() / "gamehost-demo";
+    HostSession session(options);
+    session.Boot();
+    session.GetEngine().RunFixedSeconds(3);
+    std::cout << session.DescribeTree() << std::flush;
+    return 0;
+}
+
+}  // namespace
 
 int RunCommandLine(int argc, char** argv) {
-    std::fprintf(stderr, "usage: gamehost run --package DIR [--data DIR]\n");
-    return 2;
+    if (argc < 2 || std::string(argv[1]) == "--help" || std::string(argv[1]) == "help") {
+        std::fputs(kUsage, argc < 2 ? stderr : stdout);
+        return argc < 2 ? 2 : 0;
+    }
+    std::string command = argv[1];
+    try {
+        if (command == "run") return Run(Arguments(argc, argv, 2, {"print-tree"}));
+        if (command == "demo") return Demo();
+        throw UsageError("unknown command '" + command + "'");
+    } catch (const UsageError& e) {
+        std::cerr << "gamehost: " << e.what() << "\n" << kUsage;
+        return 2;
+    } catch (const std::exception& e) {
+        std::cerr << "gamehost: " << e.what() << "\n";
+        return 1;
+    }
 }
 
 }  // namespace app

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Node.h"
+#include "engine/core/SceneLoader.h"
 
 namespace host {
 
@@ -18,8 +19,9 @@ public:
     static void Log(const std::string& str);
     static void LogWarning(const std::string& str);
     static void LogError(const std::string& str);
-    // Recorded for the on-screen debug overlay.
+    // Recorded for the on-screen debug overlay, which shows the latest lines.
     static void LogUI(const std::string& str);
+    static std::vector<std::string> UILines();
     // Appends a line to <data folder>/log.txt, starting the file afresh past 2 MiB.
     static void LogFile(const std::string& str);
 
@@ -44,9 +46,10 @@ public:
     static engine::Node* Find(engine::Node* trans, const std::string& subnode);
     static engine::Node* Child(engine::Node* go, const std::string& subnode);
     static engine::Node* Peer(engine::Node* go, const std::string& subnode);
-    static engine::Node* AddChild(engine::Node* go, engine::Node* prefab);
+    // A new instance of the template, parented to go.
+    static engine::Node* AddChild(engine::Node* go, engine::Template* prefab);
     template <class T>
-    static T* AddChild(engine::Node* go, engine::Node* prefab) {
+    static T* AddChild(engine::Node* go, engine::Template* prefab) {
         engine::Node* child = AddChild(go, prefab);
         return child ? child->GetComponent<T>() : nullptr;
     }

@@ -122,7 +122,8 @@ TEST_F(MediatorTest, HandlerMayRemoveItselfAndDropTheLastReference) {
 
 TEST_F(MediatorTest, MediatorRemovedByAnEarlierHandlerIsSkippedInTheSamePass) {
     auto remover = Add("Remover", {"A"});
-    Add("Victim", {"A"});
+    // Still owned here, so only the view can keep it from hearing the rest of the pass.
+    auto victim = Add("Victim", {"A"});
     remover->onHandle = [](ProbeMediator& m, const INotification&) {
         m.Owner().RemoveMediator("Victim");
     };
