@@ -107,19 +107,23 @@ int Run(Arguments args) {
     args.ExpectNoneLeft();
     if (!frames.empty() && !seconds.empty()) throw UsageError("give --frames or --seconds, not both");
 
+    int frameCount = frames.empty() ? 0 : ParsePositive("frames", frames);
+    double secondCount = 0;
+    if (!seconds.empty()) {
+        try {
+            secondCount = std::stod(seconds);
+        } catch (const std::exception&) {
+        }
+        if (secondCount <= 0) throw UsageError("--seconds takes a positive number, not '" + seconds + "'");
+    }
+
     HostSession session(options);
     session.Boot();
     engine::Engine& engine = session.GetEngine();
-    if (!frames.empty()) {
-        engine.RunFixedFrames(ParsePositive("frames", frames));
-    } else if (!seconds.empty()) {
-        double s = 0;
-        try {
-            s = std::stod(seconds);
-        } catch (const std::exception&) {
-        }
-        if (s <= 0) throw UsageError("--seconds takes a positive number, not '" + seconds + "'");
-        engine.RunFixedSeconds(static_cast<float>(s));
+    if (frameCount > 0) {
+        engine.RunFixedFrames(frameCount);
+    } else if (secondCount > 0) {
+        engine.RunFixedSeconds(static_cast<float>(secondCount));
     } else {
         std::signal(SIGINT, [](int) { interrupted = 1; });
         std::signal(SIGTERM, [](int) { interrupted = 1; });

@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/HostSession.h"
+#include "engine/core/Engine.h"
+#include "host/core/AppFacade.h"
+#include "host/core/GameConst.h"
+#include "host/core/LangGameMgr.h"
+#include "host/core/MainGameMgr.h"
+#include "host/core/Notice.h"
+#include "host/core/PreloadMediator.h"
+#include "host/core/PreloadViewData.h"
+#include "host/media/AudioGameMgr.h"
+#include "host/net/NetGameMgr.h"
+#include "host/platform/TDGameSdk.h"
+#include "host/resources/AssetGameMgr.h"
+#include "host/script/LuaGameMgr.h"
+#include "host/ui/DepthGameMgr.h"
+#include "host/ui/PreloadView.h"
+
+namespace {
+
+using host::AppFacade;
+
+std::vector<std::string> ComponentNames(const engine::Node& node) {
+    std::vector<std::string> names;
+    for (const auto& c : node.Components())
+        if (!c->IsDestroyed()) names.push_back(c->GetType().name);
+    return names;
+}
+
+int CountNamed(const engine::Engine& engine, const std::string& name) {
+    int count = 0;
+    std::function<void(const engine::Node&)> walk = [&](const engine::Node& n) {
+        if (n.IsDestroyed()) return;
+        if (n.GetName() == name) ++count;
+        for (const auto& c : n.Children()) walk(*c);
+    };
+    for (const auto& r : engine.Roots()) walk(*r);
+    return count;
+}
+
+class BootTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::mvc::Facade::ResetInstance();
+        host::GameConst::ResetForTests();
+        data_ = std::filesystem::temp_directory_path() /
+                ("gh-boot-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(data_);
+        app::HostSession::Options options;
+        options.package = std::filesystem::path(GH_FIXTURES) / "package";
+        options.data = data_;
+        session_ = std::make_unique<app::HostSession>(options);
+        session_->Boot();
+        Engine().Step(1.0f / 30);  // Main boots in the first frame's start phase
+        Engine().Step(1.0f / 30);  // what the boot created starts in the next
+    }
+    void TearDown() override {
+        session_.reset();
+        engine::mvc::Facade::ResetInstance();
+        std::filesystem::remove_all(data_);
+    }
+    engine::Engine& Engine() { return session_->GetEngine(); }
+    engine::Node* Root() { return AppFacade::Instance()->MainObject(); }
+    host::PreloadView* LoadingScreen() {
+        auto mediator = AppFacade::Instance()->RetrieveMediatorAs<host::PreloadMediator>(
+            host::PreloadMediator::NAME);
+        return mediator ? mediator->View() : nullptr;
+    }
+
+    std::filesystem::path data_;
+    std::unique_ptr<app::HostSession> session_;
+};
+
+TEST_F(BootTest, BootRegistersEveryManagerOnTheRootInOrderAndShowsTheLoadingScreen) {
+    ASSERT_NE(Root(), nullptr);
+    EXPECT_EQ(Root()->GetName(), "GameManager");
+    EXPECT_EQ(ComponentNames(*Root()),
+              (std::vector<std::string>{"Main", "DepthGameMgr", "LangGameMgr", "AssetGameMgr",
+                                        "LuaGameMgr", "AudioGameMgr", "TimerGameMgr", "NetGameMgr",
+                                        "ThreadGameMgr", "PoolGameMgr", "MainGameMgr"}));
+    EXPECT_EQ(Engine().targetFrameRate, 30);
+    EXPECT_EQ(Engine().sleepTimeout, engine::Engine::kSleepNever);
+    EXPECT_FALSE(Engine().multiTouchEnabled);
+    EXPECT_TRUE(host::TDGameSdk::IsStarted());
+    EXPECT_EQ(host::TDGameSdk::Channel(), "dro_and");
+    EXPECT_EQ(host::GameConst::Identifier, "com.kelv.db");
+
+    auto* depth = AppFacade::Instance()->GetManager<host::DepthGameMgr>();
+    ASSERT_NE(depth, nullptr);
+    EXPECT_TRUE(depth->isInit) << "Splash initialises the UI layer manager at once";
+    ASSERT_NE(depth->GetUIRoot(), nullptr);
+    EXPECT_EQ(depth->GetUIGuide(), depth->GetUIRoot()->Find("UIGuide"));
+    EXPECT_NE(depth->GetNative(), nullptr);
+    EXPECT_FALSE(AppFacade::Instance()->GetManager<host::MainGameMgr>()->isInit)
+        << "Preload creates managers without initialising them";
+
+    host::PreloadView* view = LoadingScreen();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetNode()->GetParent(), depth->GetUIRoot());
+    EXPECT_EQ(view->GetNode()->GetName(), "PreloadView(Clone)");
+}
+
+TEST_F(BootTest, RegistryAddsOnceAndForgetsRemovedManagers) {
+    AppFacade* facade = AppFacade::Instance();
+    auto* timer = facade->GetManager<host::AssetGameMgr>();
+    EXPECT_EQ(facade->AddManager<host::AssetGameMgr>(), timer) << "a second add returns the same";
+    EXPECT_EQ(Root()->GetComponents<host::AssetGameMgr>().size(), 1u);
+
+    facade->RemoveManager<host::AssetGameMgr>();
+    EXPECT_EQ(facade->GetManager<host::AssetGameMgr>(), nullptr);
+    facade->RemoveManager<host::AssetGameMgr>();  // unregistered: nothing changes
+    Engine().Step(1.0f / 30);
+    auto* fresh = facade->AddManager<host::AssetGameMgr>();
+    EXPECT_NE(fresh, nullptr);
+    EXPECT_EQ(facade->GetManager<host::AssetGameMgr>(), fresh);
+    EXPECT_EQ(Root()->GetComponents<host::AssetGameMgr>().size(), 1u);
+}
+
+TEST_F(BootTest, ReloadingTheFirstSceneKeepsTheOneRootAndMakesNothingTwice) {
+    AppFacade* facade = AppFacade::Instance();
+    engine::Node* root = Root();
+    auto* main = facade->GetManager<host::MainGameMgr>();
+    Engine().targetFrameRate = 45;  // a boot setting applied again would put back 30
+    Engine().LoadScene(0);
+    for (int i = 0; i < 3; ++i) Engine().Step(1.0f / 30);
+
+    EXPECT_EQ(AppFacade::Instance(), facade);
+    EXPECT_EQ(Root(), root);
+    EXPECT_EQ(facade->GetManager<host::MainGameMgr>(), main);
+    EXPECT_EQ(CountNamed(Engine(), "GameManager"), 1) << "the new scene's root destroyed itself";
+    EXPECT_EQ(CountNamed(Engine(), "UIRoot"), 1);
+    EXPECT_EQ(CountNamed(Engine(), "PreloadView(Clone)"), 0)
+        << "the old loading screen went with the old UI root; no new one came";
+    EXPECT_EQ(Root()->GetComponents<host::MainGameMgr>().size(), 1u);
+    EXPECT_EQ(Engine().targetFrameRate, 45);
+}
+
+TEST_F(BootTest, ProgressNotificationsDriveTheLoadingScreen) {
+    host::PreloadView* view = LoadingScreen();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->mText, nullptr);
+    ASSERT_NE(view->mSlider, nullptr);
+    ASSERT_NE(view->czi, nullptr);
+    auto* main = AppFacade::Instance()->GetManager<host::MainGameMgr>();
+    struct Case {
+        const char* notice;
+        float progress;
+        std::string text;
+        float slider;
+    } cases[] = {
+        {host::Notice::UPDATE_PROGRESS, 0.25f, "Loading... 25%", 0.25f},
+        {host::Notice::UPDATE_PROGRESS, -1.0f, "Loading", 0.0f},
+        {host::Notice::UPDATE_FINISH, 0.5f, "Loading... 50%", 0.5f},
+        {host::Notice::UPDATE_PROGRESS, 1.7f, "Loading... 100%", 1.0f},
+    };
+    for (const auto& c : cases) {
+        if (std::string(c.notice) == host::Notice::UPDATE_PROGRESS) {
+            main->UpdateProgress("Loading", c.progress);
+        } else {
+            auto model = std::make_shared<host::PreloadViewData>();
+            model->label = "Loading";
+            model->progress = c.progress;
+            AppFacade::Instance()->SendNotification(c.notice, model);
+        }
+        EXPECT_EQ(view->mText->GetText(), c.text) << c.notice << " " << c.progress;
+        EXPECT_FLOAT_EQ(view->mSlider->GetValue(), c.slider) << c.notice << " " << c.progress;
+    }
+    view->Loading(false);
+    EXPECT_FALSE(view->mSlider->GetNode()->GetActiveSelf());
+    EXPECT_FALSE(view->czi->GetActiveSelf());
+}
+
+TEST_F(BootTest, EachStartupInitialisesTheFiveManagersAndRemovesThatPassLoadingScreen) {
+    AppFacade* facade = AppFacade::Instance();
+    auto initialised = [&] {
+        return std::vector<bool>{facade->GetManager<host::LangGameMgr>()->isInit,
+                                 facade->GetManager<host::AssetGameMgr>()->isInit,
+                                 facade->GetManager<host::LuaGameMgr>()->IsInitialized(),
+                                 facade->GetManager<host::NetGameMgr>()->isInit,
+                                 facade->GetManager<host::AudioGameMgr>()->isInit};
+    };
+    EXPECT_EQ(initialised(), std::vector<bool>(5, false));
+    facade->GetManager<host::MainGameMgr>()->UpdateVersionFinish();
+    Engine().Step(1.0f / 30);
+    EXPECT_EQ(initialised(), std::vector<bool>(5, true));
+    EXPECT_FALSE(facade->HasMediator(host::PreloadMediator::NAME));
+    EXPECT_EQ(CountNamed(Engine(), "PreloadView(Clone)"), 0);
+
+    // A second pass, as after a restart: a new loading screen, then "Startup" again.
+    auto* depth = facade->GetManager<host::DepthGameMgr>();
+    facade->RegisterMediator(std::make_shared<host::PreloadMediator>(
+        host::PreloadView::Show(depth->GetUIRoot())));
+    facade->GetManager<host::LangGameMgr>()->isInit = false;
+    EXPECT_EQ(CountNamed(Engine(), "PreloadView(Clone)"), 1);
+    facade->SendNotification(host::Notice::STARTUP);
+    Engine().Step(1.0f / 30);
+    EXPECT_TRUE(facade->GetManager<host::LangGameMgr>()->isInit);
+    EXPECT_EQ(CountNamed(Engine(), "PreloadView(Clone)"), 0);
+    EXPECT_FALSE(facade->HasMediator(host::PreloadMediator::NAME));
+}
+
+TEST(BootCommandLine, RunBootsTheTestPackageHeadless) {
+    auto data = std::filesystem::temp_directory_path() / ("gh-run-" + std::to_string(::getpid()));
+    std::string command = std::string(GH_GAMEHOST_EXE) + " run --package " + GH_FIXTURES +
+                          "/package --data " + data.string() + " --frames 5 --print-tree 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buf[4096];
+    while (size_t n = std::fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
+    int status = ::pclose(pipe);
+    std::filesystem::remove_all(data);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+    EXPECT_NE(out.find("GameManager: Main, DepthGameMgr, LangGameMgr, AssetGameMgr, LuaGameMgr, "
+                       "AudioGameMgr, TimerGameMgr, NetGameMgr, ThreadGameMgr, PoolGameMgr, MainGameMgr"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("PreloadView(Clone)"), std::string::npos) << out;
+}
+
+TEST(BootCommandLine, BadInputNamesWhatIsWrong) {
+    struct Case {
+        std::string args;
+        int status;
+        std::string message;
+    } cases[] = {
+        {"run", 2, "run needs --package"},
+        {"run --package /nonexistent/pkg", 1, "/nonexistent/pkg"},
+        {"run --package x --frames 0", 2, "--frames takes a positive whole number"},
+        {"bogus", 2, "unknown command 'bogus'"},
+    };
+    for (const auto& c : cases) {
+        std::string command = std::string(GH_GAMEHOST_EXE) + " " + c.args + " 2>&1";
+        FILE* pipe = ::popen(command.c_str(), "r");
+        std::string out;
+        char buf[4096];
+        while (size_t n = std::fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
+        int status = ::pclose(pipe);
+        EXPECT_EQ(WEXITSTATUS(status), c.status) << c.args << "\n" << out;
+        EXPECT_NE(out.find(c.message), std::string::npos) << c.args << "\n" << out;
+    }
+}
+
+}  // namespace
