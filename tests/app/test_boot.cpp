@@ -11,6 +11,7 @@
 #include "host/core/GameConst.h"
 #include "host/core/LangGameMgr.h"
 #include "host/core/MainGameMgr.h"
+#include "host/core/MgrUtil.h"
 #include "host/core/Notice.h"
 #include "host/core/PreloadMediator.h"
 #include "host/core/PreloadViewData.h"
@@ -98,6 +99,9 @@ TEST_F(BootTest, BootRegistersEveryManagerOnTheRootInOrderAndShowsTheLoadingScre
     ASSERT_NE(depth->GetUIRoot(), nullptr);
     EXPECT_EQ(depth->GetUIGuide(), depth->GetUIRoot()->Find("UIGuide"));
     EXPECT_NE(depth->GetNative(), nullptr);
+    EXPECT_EQ(host::MgrUtil::GetDepthGameMgr(), depth);
+    EXPECT_EQ(host::MgrUtil::GetType("PreloadView"), &host::PreloadView::StaticType());
+    EXPECT_EQ(host::MgrUtil::GetType("NoSuchClass"), nullptr);
     EXPECT_FALSE(AppFacade::Instance()->GetManager<host::MainGameMgr>()->isInit)
         << "Preload creates managers without initialising them";
 
@@ -105,6 +109,13 @@ TEST_F(BootTest, BootRegistersEveryManagerOnTheRootInOrderAndShowsTheLoadingScre
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->GetNode()->GetParent(), depth->GetUIRoot());
     EXPECT_EQ(view->GetNode()->GetName(), "PreloadView(Clone)");
+}
+
+TEST(BootRegistry, ShortcutsAreNullBeforeTheBoot) {
+    engine::mvc::Facade::ResetInstance();
+    EXPECT_EQ(host::MgrUtil::GetMainGameMgr(), nullptr);
+    EXPECT_EQ(AppFacade::Instance()->GetManager<host::NetGameMgr>(), nullptr);
+    engine::mvc::Facade::ResetInstance();
 }
 
 TEST_F(BootTest, RegistryAddsOnceAndForgetsRemovedManagers) {

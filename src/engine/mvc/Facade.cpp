@@ -24,7 +24,7 @@ Facade* Facade::Instance() {
 
 Facade* Facade::InstanceOrCreate(Maker make) {
     if (Facade* existing = gInstance.load(std::memory_order_acquire)) return existing;
-    if (false) {
+    if (tMakingInstance) {
         throw std::logic_error("the facade instance was asked for while it is being made");
     }
     std::lock_guard lock(gInstanceMutex);

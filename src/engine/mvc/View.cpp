@@ -46,14 +46,11 @@ void View::RegisterMediator(std::shared_ptr<Mediator> mediator) {
     // Weak, so the mediator's lifetime stays with the registry; locking for the call keeps a
     // mediator alive while its own handler removes it.
     std::weak_ptr<Mediator> weak = mediator;
+    auto deliver = [weak](const INotification& notification) {
+        if (auto target = weak.lock()) target->HandleNotification(notification);
+    };
     for (const std::string& interest : entry.interests) {
-        RegisterObserver(interest, Observer(
-                                       [weak](const INotification& notification) {
-                                           if (auto target = weak.lock()) {
-                                               target->HandleNotification(notification);
-                                           }
-                                       },
-                                       mediator.get()));
+        RegisterObserver(interest, Observer(deliver, mediator.get()));
     }
     mediators_.emplace(name, std::move(entry));
     mediator->OnRegister();

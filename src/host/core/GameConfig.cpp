@@ -17,7 +17,9 @@ constexpr std::string_view kUnicodeSpaces[] = {
     "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80",
 };
 
-bool IsAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsAsciiSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 size_t LeadingSpace(std::string_view s) {
     if (s.empty()) return 0;
@@ -91,17 +93,25 @@ void GameConfig::ApplyLine(std::string_view line) {
     configs()[compact.substr(0, at)] = std::move(value);
 }
 
-void GameConfig::Add(const std::string& key, const std::string& value) { configs()[key] = value; }
+void GameConfig::Add(const std::string& key, const std::string& value) {
+    configs()[key] = value;
+}
 
-void GameConfig::Add(const std::string& key, double value) { Add(key, FormatNumber(value)); }
+void GameConfig::Add(const std::string& key, double value) {
+    Add(key, FormatNumber(value));
+}
 
 void GameConfig::Add(const std::string& key, bool value) {
     Add(key, std::string(value ? "True" : "False"));
 }
 
-std::string GameConfig::TryGet(const std::string& key) { return Get(key, std::string()); }
+std::string GameConfig::TryGet(const std::string& key) {
+    return Get(key, std::string());
+}
 
-std::string GameConfig::Get(const std::string& key) { return Get(key, std::string()); }
+std::string GameConfig::Get(const std::string& key) {
+    return Get(key, std::string());
+}
 
 std::string GameConfig::Get(const std::string& key, const std::string& def) {
     const std::string* value = Find(key);
@@ -161,17 +171,18 @@ std::optional<float> GameConfig::ParseFloat(std::string_view text) {
 std::string GameConfig::FormatNumber(double value) {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
-    // Scripts compare these texts with what the original clients wrote, where zero never
-    // carried a sign.
+    // A script comparing texts would not expect "-0", and the sign of zero means nothing here.
     if (value == 0.0) return "0";
     char buffer[32];
-    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                      std::chars_format::general, 15);
+    char* end =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15).ptr;
     std::string text(buffer, end);
     std::replace(text.begin(), text.end(), 'e', 'E');
     return text;
 }
 
-void GameConfig::Clear() { configs().clear(); }
+void GameConfig::Clear() {
+    configs().clear();
+}
 
 }  // namespace host

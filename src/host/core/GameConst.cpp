@@ -45,23 +45,45 @@ std::string GameConst::RES_EXTENSION = initial::RES_EXTENSION;
 std::string GameConst::buildConfigURI_;
 std::string GameConst::passwordKey_;
 
-const std::string& GameConst::PasswordKey() { return passwordKey_; }
+const std::string& GameConst::PasswordKey() {
+    return passwordKey_;
+}
 
 std::string GameConst::AssetDirectory() {
     const engine::Package* package = engine::Package::Current();
     return package ? package->AssetDirectory() : std::string();
 }
 
-std::string GameConst::CachePath() { return engine::Device::PersistentDataPath() + "/cache/"; }
-std::string GameConst::DataPath() { return engine::Device::PersistentDataPath() + "/data/"; }
-std::string GameConst::StreamPath() { return AssetDirectory() + "/"; }
-std::string GameConst::AssetsPath() { return AssetDirectory() + "/ResFiles/"; }
-std::string GameConst::GameSettingPath() { return AssetDirectory() + "/GameSetting.xml"; }
-std::string GameConst::SetupPath() { return AssetDirectory() + "/Setup/"; }
-std::string GameConst::ZipResPath() { return AssetDirectory() + "/ResFiles/zipRes.zip"; }
-std::string GameConst::ConfigPath() { return ConfigURI + AppVersion + "/config.txt"; }
-std::string GameConst::ResourcsePath() { return ConfigURI + GameResName() + OS + "/"; }
-std::string GameConst::DataResPath() { return ConfigURI + GameResName() + "data/"; }
+std::string GameConst::CachePath() {
+    return engine::Device::PersistentDataPath() + "/cache/";
+}
+std::string GameConst::DataPath() {
+    return engine::Device::PersistentDataPath() + "/data/";
+}
+std::string GameConst::StreamPath() {
+    return AssetDirectory() + "/";
+}
+std::string GameConst::AssetsPath() {
+    return AssetDirectory() + "/ResFiles/";
+}
+std::string GameConst::GameSettingPath() {
+    return AssetDirectory() + "/GameSetting.xml";
+}
+std::string GameConst::SetupPath() {
+    return AssetDirectory() + "/Setup/";
+}
+std::string GameConst::ZipResPath() {
+    return AssetDirectory() + "/ResFiles/zipRes.zip";
+}
+std::string GameConst::ConfigPath() {
+    return ConfigURI + AppVersion + "/config.txt";
+}
+std::string GameConst::ResourcsePath() {
+    return ConfigURI + GameResName() + OS + "/";
+}
+std::string GameConst::DataResPath() {
+    return ConfigURI + GameResName() + "data/";
+}
 
 std::string GameConst::GameResName() {
     int32_t channel = GAMECHANNEL;

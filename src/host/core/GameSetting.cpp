@@ -21,8 +21,8 @@ constexpr std::array<const char*, 5> kAttributes = {"channel", "version", "serve
 // The names pugixml actually decodes. It takes any other declared name for UTF-8, which would
 // turn, say, a Shift_JIS file into garbage without a word, so those are refused instead.
 constexpr std::array<std::string_view, 12> kReadableEncodings = {
-    "utf-8",    "utf8",       "utf-16", "utf-16le", "utf-16be", "utf-32",
-    "utf-32le", "utf-32be", "iso-8859-1", "latin1", "us-ascii", "ascii"};
+    "utf-8",    "utf8",     "utf-16",     "utf-16le", "utf-16be", "utf-32",
+    "utf-32le", "utf-32be", "iso-8859-1", "latin1",   "us-ascii", "ascii"};
 
 std::string Lower(std::string_view s) {
     std::string out(s);
@@ -68,8 +68,9 @@ private:
         bool first = true;
         for (pugi::xml_node node : doc_.children()) {
             if (node.type() == pugi::node_declaration) {
-                if (!first) Fail("malformed XML" + Where(node.offset_debug()) +
-                                 ": the XML declaration is not at the start");
+                if (!first)
+                    Fail("malformed XML" + Where(node.offset_debug()) +
+                         ": the XML declaration is not at the start");
                 CheckEncoding(node.attribute("encoding"));
             }
             if (node.type() == pugi::node_element && ++roots > 1)

@@ -7,7 +7,6 @@
 #include <fstream>
 #include <map>
 #include <optional>
-#include <regex>
 
 #include "engine/io/IoTestFiles.h"
 
@@ -40,6 +39,10 @@ public:
 private:
     std::map<std::string, std::optional<std::string>> saved_;
 };
+
+bool IsHex(const std::string& text, std::string_view digits) {
+    return !text.empty() && text.find_first_not_of(digits) == std::string::npos;
+}
 
 class DeviceTest : public ::testing::Test {
 protected:
@@ -155,13 +158,14 @@ TEST_F(DeviceTest, InterfacesComeFromTheMachine) {
     EXPECT_EQ(lo->hardwareAddress, "");
     EXPECT_THAT(lo->addresses, ::testing::Contains("127.0.0.1"));
 
-    const std::regex hardware("([0-9A-F]{2})+");
     bool someNonLoopbackUpWithAddress = false;
     for (const auto& info : interfaces) {
         SCOPED_TRACE(info.name);
         EXPECT_EQ(info.description, info.name);
         if (!info.hardwareAddress.empty()) {
-            EXPECT_TRUE(std::regex_match(info.hardwareAddress, hardware)) << info.hardwareAddress;
+            EXPECT_TRUE(IsHex(info.hardwareAddress, "0123456789ABCDEF") &&
+                        info.hardwareAddress.size() % 2 == 0)
+                << info.hardwareAddress;
         }
         if (info.up && !info.loopback && !info.addresses.empty())
             someNonLoopbackUpWithAddress = true;
@@ -173,7 +177,7 @@ TEST_F(DeviceTest, InterfacesComeFromTheMachine) {
 
 TEST_F(DeviceTest, DeviceIdentifierIsAStableDigestThatHidesTheMachineId) {
     std::string id = Device::DeviceUniqueIdentifier();
-    EXPECT_TRUE(std::regex_match(id, std::regex("[0-9a-f]{40}"))) << id;
+    EXPECT_TRUE(IsHex(id, "0123456789abcdef") && id.size() == 40) << id;
     EXPECT_EQ(Device::DeviceUniqueIdentifier(), id);
     std::ifstream machine("/etc/machine-id");
     std::string raw;

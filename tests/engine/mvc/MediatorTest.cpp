@@ -103,7 +103,10 @@ TEST_F(MediatorTest, RemovedMediatorIsReturnedHearsNothingAndGetsOnRemove) {
 TEST_F(MediatorTest, HandlerMayRemoveItselfAndDropTheLastReference) {
     std::weak_ptr<ProbeMediator> watch;
     {
-        auto self = Add("Self", {"A"});
+        // Not make_shared: the watching weak_ptr would keep the object's memory, and the
+        // sanitizer build could no longer see a handler running on a destroyed mediator.
+        std::shared_ptr<ProbeMediator> self(new ProbeMediator("Self", {"A"}));
+        facade_->RegisterMediator(self);
         self->onHandle = [](ProbeMediator& m, const INotification&) {
             // Dropping the result leaves the registry's locked copy as the only owner.
             m.Owner().RemoveMediator(m.GetMediatorName());

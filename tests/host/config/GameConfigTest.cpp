@@ -1,6 +1,8 @@
 #include <cmath>
 #include <limits>
+#include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,10 @@ struct LineCase {
     int32_t asInt;
     bool asBool;
 };
+
+void PrintTo(const LineCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const LineCase kLineCases[] = {
     {"spaces_everywhere_and_cr", {"  Log State @ 1 \r"}, "LogState", "1", 1, true},
@@ -85,8 +91,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConfigLineTest, ::testing::ValuesIn(kLineCases),
 
 TEST_F(GameConfigTest, LinesAreParsedLikeText) {
     GameConfig::Set(std::vector<std::string>{" a @ 1 ", "no separator", "b@2@3", "a@4"});
-    EXPECT_EQ(GameConfig::configs(),
-              (std::map<std::string, std::string>{{"a", "4"}, {"b", "2"}}));
+    EXPECT_EQ(GameConfig::configs(), (std::map<std::string, std::string>{{"a", "4"}, {"b", "2"}}));
 }
 
 TEST_F(GameConfigTest, NoStoredKeyOrValueHoldsSpaceOrSeparator) {
@@ -143,11 +148,21 @@ TEST_F(GameConfigTest, GetIntAndGetFloatAcceptSurroundingWhiteSpaceOnly) {
         float asFloat;
     };
     const Case cases[] = {
-        {" \t42\r\n", 42, 42.0f},   {"1.5", 0, 1.5f},       {"-2.25", 0, -2.25f},
-        {"+3", 3, 3.0f},            {".5", 0, 0.5f},        {"1e3", 0, 1000.0f},
-        {"1,5", 0, 0.0f},           {"4 2", 0, 0.0f},       {"0x10", 0, 0.0f},
-        {"1e39", 0, 0.0f},          {"+-1", 0, 0.0f},       {"abc", 0, 0.0f},
-        {"", 0, 0.0f},              {"007", 7, 7.0f},       {"-0", 0, -0.0f},
+        {" \t42\r\n", 42, 42.0f},
+        {"1.5", 0, 1.5f},
+        {"-2.25", 0, -2.25f},
+        {"+3", 3, 3.0f},
+        {".5", 0, 0.5f},
+        {"1e3", 0, 1000.0f},
+        {"1,5", 0, 0.0f},
+        {"4 2", 0, 0.0f},
+        {"0x10", 0, 0.0f},
+        {"1e39", 0, 0.0f},
+        {"+-1", 0, 0.0f},
+        {"abc", 0, 0.0f},
+        {"", 0, 0.0f},
+        {"007", 7, 7.0f},
+        {"-0", 0, -0.0f},
     };
     for (const Case& c : cases) {
         GameConfig::Add("v", std::string(c.value));

@@ -1,6 +1,6 @@
 #include <filesystem>
-#include <fstream>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include <unistd.h>
@@ -35,6 +35,10 @@ struct ApplyCase {
     bool gameState;
     bool openAddAsset;
 };
+
+void PrintTo(const ApplyCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const ApplyCase kApplyCases[] = {
     {"empty_config_is_package_mode", "", 1, false, true, false},
@@ -76,6 +80,10 @@ struct ChannelCase {
     std::optional<int> channelId;
     const char* expected;
 };
+
+void PrintTo(const ChannelCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const ChannelCase kChannelCases[] = {
     {"no_channel_key_uses_gamechannel", nullptr, 5, "res3/"},

@@ -18,8 +18,7 @@ const char kLabel[] = "assets/GameSetting.xml";
 
 std::string Element(const std::string& channel = "ch", const std::string& code = "7") {
     return "<gameconfig channel=\"" + channel +
-           "\" version=\"2.0\" server=\"http://s/\" gameid=\"g.id\" versioncode=\"" + code +
-           "\"/>";
+           "\" version=\"2.0\" server=\"http://s/\" gameid=\"g.id\" versioncode=\"" + code + "\"/>";
 }
 
 // Code points below U+0100 only, which is all these fixtures need.
@@ -51,10 +50,9 @@ TEST(GameSettingTest, ReadsEveryDeclaredOrDetectedEncoding) {
     };
     const Case cases[] = {
         {"utf8_plain", "<config>" + Element("caf\xC3\xA9") + "</config>"},
-        {"utf8_bom_declared", "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>" +
-                                  Element("caf\xC3\xA9")},
-        {"utf16le_bom",
-         Utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + latin1Doc, false)},
+        {"utf8_bom_declared",
+         "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>" + Element("caf\xC3\xA9")},
+        {"utf16le_bom", Utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + latin1Doc, false)},
         {"utf16be_bom", Utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + latin1Doc, true)},
         {"iso_8859_1_declared", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" + latin1Doc},
         {"latin1_declared", "<?xml version='1.0' encoding='latin1'?>" + latin1Doc},
@@ -92,8 +90,7 @@ TEST(GameSettingTest, LastGameConfigAtAnyDepthWins) {
         {"deep_then_shallow",
          "<r><a><b>" + Element("first") + "</b></a>" + Element("second") + "</r>", "second"},
         {"shallow_then_deep",
-         "<r>" + Element("first") + "<a><b><c>" + Element("second") + "</c></b></a></r>",
-         "second"},
+         "<r>" + Element("first") + "<a><b><c>" + Element("second") + "</c></b></a></r>", "second"},
         {"nested_inside_gameconfig",
          "<r><gameconfig channel='outer' version='1' server='s' gameid='g' versioncode='1'>" +
              Element("inner") + "</gameconfig></r>",
@@ -101,8 +98,8 @@ TEST(GameSettingTest, LastGameConfigAtAnyDepthWins) {
         {"other_case_is_not_gameconfig",
          "<r>" + Element("real") + "<GameConfig channel='x'/><gameconfigs/></r>", "real"},
     };
-    for (const Case& c : cases) EXPECT_EQ(GameSetting::Parse(c.xml, kLabel).channel, c.channel)
-        << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(GameSetting::Parse(c.xml, kLabel).channel, c.channel) << c.name;
 }
 
 TEST(GameSettingTest, EachMissingAttributeIsNamed) {
@@ -110,8 +107,10 @@ TEST(GameSettingTest, EachMissingAttributeIsNamed) {
         std::string xml = "<r>\n" + Element() + "\n</r>";
         size_t at = xml.find(std::string(" ") + name + "=");
         xml.erase(at, xml.find('"', xml.find('"', at) + 1) + 1 - at);
-        EXPECT_EQ(ErrorOf(xml), std::string(kLabel) + ": element <gameconfig> at line 2 lacks "
-                                                      "attribute \"" + name + "\"");
+        EXPECT_EQ(ErrorOf(xml), std::string(kLabel) +
+                                    ": element <gameconfig> at line 2 lacks "
+                                    "attribute \"" +
+                                    name + "\"");
     }
     // An earlier incomplete element is an error even when a later one is complete.
     EXPECT_THAT(ErrorOf("<r><gameconfig channel='c'/>" + Element() + "</r>"),
@@ -152,8 +151,8 @@ TEST(GameSettingTest, RejectsMalformedDocuments) {
         {"no_gameconfig", "<r><config channel='c'/></r>", "no <gameconfig> element"},
     };
     for (const Case& c : cases)
-        EXPECT_THAT(ErrorOf(c.xml), AllOf(StartsWith(std::string(kLabel) + ": "),
-                                          HasSubstr(c.message)))
+        EXPECT_THAT(ErrorOf(c.xml),
+                    AllOf(StartsWith(std::string(kLabel) + ": "), HasSubstr(c.message)))
             << c.name;
 }
 

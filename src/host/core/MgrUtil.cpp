@@ -1,0 +1,24 @@
+#include "host/core/MgrUtil.h"
+
+#include "host/core/AppFacade.h"
+#include "host/core/LangGameMgr.h"
+#include "host/core/MainGameMgr.h"
+#include "host/media/AudioGameMgr.h"
+#include "host/net/NetGameMgr.h"
+#include "host/resources/AssetGameMgr.h"
+#include "host/ui/DepthGameMgr.h"
+
+namespace host {
+
+LangGameMgr* MgrUtil::GetLangGameMgr() { return AppFacade::Instance()->GetManager<LangGameMgr>(); }
+DepthGameMgr* MgrUtil::GetDepthGameMgr() { return AppFacade::Instance()->GetManager<DepthGameMgr>(); }
+AssetGameMgr* MgrUtil::GetAssetGameMgr() { return AppFacade::Instance()->GetManager<AssetGameMgr>(); }
+NetGameMgr* MgrUtil::GetNetGameMgr() { return AppFacade::Instance()->GetManager<NetGameMgr>(); }
+AudioGameMgr* MgrUtil::GetAudioGameMgr() { return AppFacade::Instance()->GetManager<AudioGameMgr>(); }
+MainGameMgr* MgrUtil::GetMainGameMgr() { return AppFacade::Instance()->GetManager<MainGameMgr>(); }
+
+const engine::TypeInfo* MgrUtil::GetType(const std::string& classname) {
+    return engine::TypeRegistry::Instance().Find(classname);
+}
+
+}  // namespace host
