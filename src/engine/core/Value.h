@@ -40,6 +40,13 @@ struct Value {
         if (object) data = ObjectHandle(object->shared_from_this());
     }
 
+    // Any other C++ value, carried opaquely.
+    static Value Opaque(std::any opaque) {
+        Value v;
+        v.data.emplace<std::any>(std::move(opaque));
+        return v;
+    }
+
     bool IsNil() const;
     bool IsBool() const { return std::holds_alternative<bool>(data); }
     bool IsInteger() const { return std::holds_alternative<int64_t>(data); }
@@ -65,7 +72,7 @@ struct Value {
 template <class T, class = void>
 struct ValueTraits {
     static constexpr const char* kName = "any";
-    static Value To(const T& v) { return Value{std::any(v)}; }
+    static Value To(const T& v) { return Value::Opaque(std::any(v)); }
     static T From(const Value& v) {
         if (!v.IsOpaque()) throw std::invalid_argument(std::string("expected a value, got ") + v.KindName());
         return std::any_cast<T>(v.AsOpaque());

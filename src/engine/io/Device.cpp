@@ -101,7 +101,7 @@ std::optional<SystemLanguage> ParseLocale(std::string locale) {
     std::vector<std::string> subtags = Subtags(Lower(locale));
     const std::string& code = subtags.front();
     if (code == "zh") return ChineseVariant(subtags);
-    // "in" is the code Java (and so Android) still reports for Indonesian.
+    // "in" is the withdrawn ISO code for Indonesian, which some phones still report.
     if (code == "in") return SystemLanguage::Indonesian;
     for (const auto& entry : kLanguages)
         if (entry.code && code == entry.code) return entry.language;

@@ -74,12 +74,13 @@ UrlTarget ParseUrl(std::string_view url) {
 class ZipCache {
 public:
     std::shared_ptr<const ZipReader> Get(const std::filesystem::path& file) {
-        std::error_code ec;
-        auto time = std::filesystem::last_write_time(file, ec);
-        auto size = std::filesystem::file_size(file, ec);
+        std::error_code timeError, sizeError;
+        auto time = std::filesystem::last_write_time(file, timeError);
+        auto size = std::filesystem::file_size(file, sizeError);
+        bool unknown = timeError || sizeError;
         std::lock_guard lock(mutex_);
         auto& slot = readers_[file.string()];
-        if (!slot.reader || ec || slot.time != time || slot.size != size) {
+        if (!slot.reader || unknown || slot.time != time || slot.size != size) {
             slot.reader = ZipReader::Open(file);
             slot.time = time;
             slot.size = size;

@@ -57,7 +57,7 @@ public:
 
     template <typename Bind>
     void Set(const std::string& key, Kind kind, Bind bindValue) {
-        Reset guard(upsert_.get());
+        Reset guard{upsert_.get()};
         BindKey(upsert_.get(), key);
         sqlite3_bind_int(upsert_.get(), 2, static_cast<int>(kind));
         bindValue(upsert_.get(), 3);
@@ -67,7 +67,7 @@ public:
     // Calls `read` with the value column when `key` is stored with `kind`.
     template <typename T, typename Read>
     std::optional<T> Get(const std::string& key, Kind kind, Read read) {
-        Reset guard(select_.get());
+        Reset guard{select_.get()};
         BindKey(select_.get(), key);
         if (!Step(select_.get(), "cannot read '" + key + "' from")) return std::nullopt;
         if (sqlite3_column_int(select_.get(), 0) != static_cast<int>(kind)) return std::nullopt;
@@ -75,19 +75,19 @@ public:
     }
 
     bool Has(const std::string& key) {
-        Reset guard(select_.get());
+        Reset guard{select_.get()};
         BindKey(select_.get(), key);
         return Step(select_.get(), "cannot read '" + key + "' from");
     }
 
     void Delete(const std::string& key) {
-        Reset guard(delete_.get());
+        Reset guard{delete_.get()};
         BindKey(delete_.get(), key);
         Step(delete_.get(), "cannot delete '" + key + "' from");
     }
 
     void DeleteAll() {
-        Reset guard(deleteAll_.get());
+        Reset guard{deleteAll_.get()};
         Step(deleteAll_.get(), "cannot clear");
     }
 

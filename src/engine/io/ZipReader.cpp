@@ -116,13 +116,15 @@ size_t ZipReader::Stream::Read(std::span<uint8_t> buffer) {
 }
 
 std::vector<uint8_t> ZipReader::Read(const ZipEntry& entry) const {
-    std::vector<uint8_t> data(entry.size);
+    // The recorded size comes from the archive, so memory grows with the data actually read
+    // rather than with whatever a damaged or hostile directory claims.
+    constexpr uint64_t kStep = 16 * 1024 * 1024;
+    std::vector<uint8_t> data;
     Stream stream = OpenStream(entry);
-    size_t filled = 0;
-    while (filled < data.size()) {
-        size_t n = stream.Read(std::span(data).subspan(filled));
-        if (n == 0) break;
-        filled += n;
+    while (data.size() < entry.size) {
+        size_t filled = data.size();
+        data.resize(filled + std::min(entry.size - filled, kStep));
+        data.resize(filled + stream.Read(std::span(data).subspan(filled)));
     }
     // Reading one byte past the promised size both proves the end and lets libzip check the CRC.
     uint8_t extra;

@@ -41,6 +41,7 @@ private:
     // Shared with the snapshot a running pass walks, so that a removal during the pass is
     // seen by it.
     struct Registration {
+        explicit Registration(Observer o) : observer(std::move(o)) {}
         Observer observer;
         bool removed = false;
     };

@@ -104,8 +104,10 @@ protected:
         server_.Get("/big", [this](const auto&, auto& res) {
             res.set_content_provider(big_.size(), "application/octet-stream",
                                      [this](size_t offset, size_t length, httplib::DataSink& sink) {
-                                         if (offset >= big_.size() / 2) halfway_.Wait();
-                                         size_t n = std::min({length, kChunk, big_.size() / 2});
+                                         size_t half = big_.size() / 2;
+                                         if (offset >= half) halfway_.Wait();
+                                         size_t end = offset < half ? half : big_.size();
+                                         size_t n = std::min({length, kChunk, end - offset});
                                          return sink.write(big_.data() + offset, n);
                                      });
         });
