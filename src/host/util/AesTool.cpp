@@ -1,6 +1,7 @@
 #include "host/util/AesTool.h"
 
-#include <openssl/err.h>
+#include "engine/core/Utf16.h"
+
 #include <openssl/evp.h>
 
 #include <cerrno>
@@ -12,21 +13,14 @@
 #include <ostream>
 #include <stdexcept>
 
+#include "host/util/CryptoError.h"
+
 namespace host {
 
 namespace {
 
 constexpr std::size_t kBlock = 16;
 constexpr std::size_t kKeyBytes = 32;
-
-// The library's own reason ("bad decrypt", "invalid key length") is what a caller can act on;
-// the numeric code and the module name only add noise.
-[[noreturn]] void ThrowCryptoError(const char* fallback) {
-    const unsigned long code = ERR_get_error();
-    ERR_clear_error();
-    const char* reason = code ? ERR_reason_error_string(code) : nullptr;
-    throw std::runtime_error(reason ? reason : fallback);
-}
 
 [[noreturn]] void ThrowFileError(const char* what, const std::string& path) {
     throw std::runtime_error(std::string(what) + " '" + path + "': " + std::strerror(errno));
@@ -129,59 +123,6 @@ std::vector<uint8_t> Base64Decode(const std::string& in) {
     }
     out.resize(static_cast<std::size_t>(n + tail));
     return out;
-}
-
-// --- UTF-8 <-> UTF-16 code units ---------------------------------------------------------
-
-constexpr char32_t kReplacement = 0xFFFD;
-
-// One code point from s[at..]; a malformed sequence reads as one replacement character per
-// byte, as a UTF-16 text built from it would hold.
-char32_t NextCodePoint(const std::string& s, std::size_t& at) {
-    const auto b = [&](std::size_t i) { return static_cast<uint8_t>(s[i]); };
-    const uint8_t lead = b(at);
-    std::size_t len = lead < 0x80         ? 1
-                      : (lead >> 5) == 6  ? 2
-                      : (lead >> 4) == 14 ? 3
-                      : (lead >> 3) == 30 ? 4
-                                          : 0;
-    if (len == 0 || at + len > s.size()) {
-        ++at;
-        return kReplacement;
-    }
-    char32_t cp = len == 1 ? lead : lead & (0x7F >> len);
-    for (std::size_t i = 1; i < len; ++i) {
-        if ((b(at + i) & 0xC0) != 0x80) {
-            ++at;
-            return kReplacement;
-        }
-        cp = cp << 6 | (b(at + i) & 0x3F);
-    }
-    static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        ++at;
-        return kReplacement;
-    }
-    at += len;
-    return cp;
-}
-
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | cp >> 6);
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | cp >> 12);
-        out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | cp >> 18);
-        out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
-        out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 // --- file salt -----------------------------------------------------------------------------
@@ -357,24 +298,10 @@ std::vector<uint8_t> AesTool::Pbkdf2HmacSha1(std::span<const uint8_t> password,
 }
 
 std::string AesTool::FmtPassword(const std::string& s) {
-    std::string out;
-    out.reserve(s.size() + AESKeyLength);
-    int units = 0;
-    for (std::size_t at = 0; at < s.size() && units < AESKeyLength;) {
-        const char32_t cp = NextCodePoint(s, at);
-        const int width = cp >= 0x10000 ? 2 : 1;
-        if (units + width > AESKeyLength) {
-            // The cut falls between the halves of a surrogate pair; the lone high half encodes
-            // to UTF-8 as the replacement character.
-            AppendUtf8(out, kReplacement);
-            ++units;
-            break;
-        }
-        AppendUtf8(out, cp);
-        units += width;
-    }
-    out.append(static_cast<std::size_t>(AESKeyLength - units), AESFillChar);
-    return out;
+    std::u16string units = engine::ToUtf16(s);
+    // Cutting may split a surrogate pair; the lone high half becomes U+FFFD in UTF-8.
+    units.resize(static_cast<std::size_t>(AESKeyLength), static_cast<char16_t>(AESFillChar));
+    return engine::ToUtf8(units);
 }
 
 }  // namespace host

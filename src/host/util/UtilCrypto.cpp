@@ -1,7 +1,6 @@
 // The hashing, hex and random-text members of Util. They stand apart from the rest of Util so
 // that they need nothing but the cryptography library.
 #include <fcntl.h>
-#include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <unistd.h>
@@ -14,6 +13,8 @@
 #include <string_view>
 
 #include "host/util/Util.h"
+
+#include "host/util/CryptoError.h"
 
 namespace host {
 
@@ -28,13 +29,6 @@ constexpr std::string_view kUpper = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 // Every printable ASCII mark except the double quote and the backslash, which would need
 // escaping wherever the text ends up quoted.
 constexpr std::string_view kMarks = "!#$%&'()*+,-./:;<=>?@[]^_`{|}~";
-
-[[noreturn]] void ThrowCryptoError(const char* fallback) {
-    const unsigned long code = ERR_get_error();
-    ERR_clear_error();
-    const char* reason = code ? ERR_reason_error_string(code) : nullptr;
-    throw std::runtime_error(reason ? reason : fallback);
-}
 
 std::string Hex(const uint8_t* data, std::size_t n) {
     static constexpr char kHex[] = "0123456789abcdef";
