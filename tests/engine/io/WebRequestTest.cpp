@@ -14,6 +14,7 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/core/Engine.h"
 #include "engine/io/FileUtil.h"
 #include "engine/io/HttpClient.h"
 #include "engine/io/IoTestFiles.h"
@@ -374,3 +375,37 @@ TEST(WebRequestPackage, AMissingPackagedFileIsANetworkErrorNamingTheUrl) {
 }
 
 }  // namespace
+
+namespace engine {
+namespace {
+
+// A frame task waits on the request without blocking the frame: frames keep running while the
+// body is still on its way, and the task goes on in the first frame after completion.
+TEST_F(WebRequestTest, FrameTaskAwaitsTheRequestWhileFramesRun) {
+    Engine engine;
+    std::string body;
+    int framesWhileWaiting = 0;
+    bool done = false;
+    auto fetch = [&]() -> Task {
+        auto request = WebRequest::Get(Url("/big"));
+        co_await request;
+        body = request->Text();
+        done = true;
+    };
+    engine.Tasks().Start(fetch(), "fetch");
+    for (int i = 0; i < 3; ++i) {
+        engine.Step(0.01f);
+        ++framesWhileWaiting;
+    }
+    EXPECT_FALSE(done) << "the server holds back the second half";
+    halfway_.Open();
+    ASSERT_TRUE(::WaitFor([&] {
+        engine.Step(0.01f);
+        return done;
+    }));
+    EXPECT_EQ(framesWhileWaiting, 3);
+    EXPECT_EQ(body, big_);
+}
+
+}  // namespace
+}  // namespace engine
