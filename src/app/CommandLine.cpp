@@ -89,7 +89,8 @@ int Run(Arguments args) {
     if (args.Has("screen")) {
         std::string s = args.Take("screen");
         size_t x = s.find('x');
-        if (x == std::string::npos) throw UsageError("--screen takes WIDTHxHEIGHT, not '" + s + "'");
+        if (x == std::string::npos)
+            throw UsageError("--screen takes WIDTHxHEIGHT, not '" + s + "'");
         options.device.screenWidth = ParsePositive("screen", s.substr(0, x));
         options.device.screenHeight = ParsePositive("screen", s.substr(x + 1));
     }
@@ -98,14 +99,16 @@ int Run(Arguments args) {
         options.device.language = engine::ParseSystemLanguage(l);
         if (!options.device.language) throw UsageError("--language: unknown language '" + l + "'");
     }
-    if (args.Has("reachability")) options.device.reachability = ParseReachability(args.Take("reachability"));
+    if (args.Has("reachability"))
+        options.device.reachability = ParseReachability(args.Take("reachability"));
     if (args.Has("device-id")) options.device.deviceId = args.Take("device-id");
     std::string frames = args.Take("frames");
     std::string seconds = args.Take("seconds");
     bool printTree = args.Has("print-tree");
     args.Take("print-tree");
     args.ExpectNoneLeft();
-    if (!frames.empty() && !seconds.empty()) throw UsageError("give --frames or --seconds, not both");
+    if (!frames.empty() && !seconds.empty())
+        throw UsageError("give --frames or --seconds, not both");
 
     int frameCount = frames.empty() ? 0 : ParsePositive("frames", frames);
     double secondCount = 0;
@@ -114,7 +117,8 @@ int Run(Arguments args) {
             secondCount = std::stod(seconds);
         } catch (const std::exception&) {
         }
-        if (secondCount <= 0) throw UsageError("--seconds takes a positive number, not '" + seconds + "'");
+        if (secondCount <= 0)
+            throw UsageError("--seconds takes a positive number, not '" + seconds + "'");
     }
 
     HostSession session(options);

@@ -47,11 +47,14 @@ HostSession::~HostSession() {
     engine::Package::SetCurrent(nullptr);
 }
 
-void HostSession::Boot() { engine_->LoadScene(0); }
+void HostSession::Boot() {
+    engine_->LoadScene(0);
+}
 
 std::string HostSession::DescribeTree() const {
     std::ostringstream out;
-    std::function<void(const engine::Node&, int)> describe = [&](const engine::Node& node, int depth) {
+    std::function<void(const engine::Node&, int)> describe = [&](const engine::Node& node,
+                                                                 int depth) {
         if (node.IsDestroyed()) return;
         out << std::string(depth * 2, ' ') << node.GetName();
         if (!node.GetActiveSelf()) out << " (inactive)";

@@ -206,8 +206,8 @@ TEST_F(BootTest, EachStartupInitialisesTheFiveManagersAndRemovesThatPassLoadingS
 
     // A second pass, as after a restart: a new loading screen, then "Startup" again.
     auto* depth = facade->GetManager<host::DepthGameMgr>();
-    facade->RegisterMediator(std::make_shared<host::PreloadMediator>(
-        host::PreloadView::Show(depth->GetUIRoot())));
+    facade->RegisterMediator(
+        std::make_shared<host::PreloadMediator>(host::PreloadView::Show(depth->GetUIRoot())));
     facade->GetManager<host::LangGameMgr>()->isInit = false;
     EXPECT_EQ(CountNamed(Engine(), "PreloadView(Clone)"), 1);
     facade->SendNotification(host::Notice::STARTUP);
@@ -229,9 +229,10 @@ TEST(BootCommandLine, RunBootsTheTestPackageHeadless) {
     int status = ::pclose(pipe);
     std::filesystem::remove_all(data);
     EXPECT_EQ(WEXITSTATUS(status), 0) << out;
-    EXPECT_NE(out.find("GameManager: Main, DepthGameMgr, LangGameMgr, AssetGameMgr, LuaGameMgr, "
-                       "AudioGameMgr, TimerGameMgr, NetGameMgr, ThreadGameMgr, PoolGameMgr, MainGameMgr"),
-              std::string::npos)
+    EXPECT_NE(
+        out.find("GameManager: Main, DepthGameMgr, LangGameMgr, AssetGameMgr, LuaGameMgr, "
+                 "AudioGameMgr, TimerGameMgr, NetGameMgr, ThreadGameMgr, PoolGameMgr, MainGameMgr"),
+        std::string::npos)
         << out;
     EXPECT_NE(out.find("PreloadView(Clone)"), std::string::npos) << out;
 }

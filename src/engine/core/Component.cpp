@@ -16,7 +16,9 @@ GH_TYPE(Behaviour, "Behaviour") {
     t.Property("isActiveAndEnabled", &Behaviour::IsActiveAndEnabled);
 }
 
-Engine& Component::GetEngine() const { return node_->GetEngine(); }
+Engine& Component::GetEngine() const {
+    return node_->GetEngine();
+}
 
 bool Component::IsActiveAndEnabled() const {
     return !IsDestroyed() && node_ && IsEnabledSelf() && node_->IsActiveInHierarchy();

@@ -16,7 +16,6 @@ class Component : public Object {
     GH_TYPE_BODY(Component)
 
 public:
-
     Node* GetNode() const { return node_; }
     Engine& GetEngine() const;
     // Enabled flag and active node: whether the per-frame hooks run.

@@ -12,7 +12,9 @@ namespace engine {
 
 Engine* Engine::current_ = nullptr;
 
-Engine::Engine() : previous_(current_), tasks_(*this) { current_ = this; }
+Engine::Engine() : previous_(current_), tasks_(*this) {
+    current_ = this;
+}
 
 Engine::~Engine() {
     // Hooks of the last objects may still ask for the current engine.
@@ -23,7 +25,9 @@ Engine::~Engine() {
     current_ = saved == this ? previous_ : saved;
 }
 
-Engine* Engine::Current() { return current_; }
+Engine* Engine::Current() {
+    return current_;
+}
 
 template <class F>
 void Engine::Guarded(Component* component, const char* hook, F&& fn) {
@@ -82,10 +86,13 @@ void Engine::PropagateActivation(Node* node, bool nowActive) {
     }
     auto children = node->children_;
     for (auto& child : children)
-        if (child->activeSelf_ && !child->IsDestroyed()) PropagateActivation(child.get(), nowActive);
+        if (child->activeSelf_ && !child->IsDestroyed())
+            PropagateActivation(child.get(), nowActive);
 }
 
-void Engine::BeginBuild() { ++buildDepth_; }
+void Engine::BeginBuild() {
+    ++buildDepth_;
+}
 
 void Engine::EndBuild() {
     if (--buildDepth_ > 0) return;
@@ -96,7 +103,9 @@ void Engine::EndBuild() {
             if (c->GetNode() && c->GetNode()->IsActiveInHierarchy()) Wake(c.get());
 }
 
-void Engine::AddRoot(std::shared_ptr<Node> node) { roots_.push_back(std::move(node)); }
+void Engine::AddRoot(std::shared_ptr<Node> node) {
+    roots_.push_back(std::move(node));
+}
 
 std::shared_ptr<Node> Engine::DetachRoot(Node* node) {
     auto it = std::find_if(roots_.begin(), roots_.end(),
@@ -161,7 +170,8 @@ void Engine::FlushDestroyed() {
         auto c = w.lock();
         return !c || c->IsDestroyed();
     };
-    components_.erase(std::remove_if(components_.begin(), components_.end(), dead), components_.end());
+    components_.erase(std::remove_if(components_.begin(), components_.end(), dead),
+                      components_.end());
 }
 
 // --- the frame -------------------------------------------------------------------------------
@@ -241,7 +251,8 @@ void Engine::RunRealtime(const std::function<bool()>& stop) {
         Step(std::chrono::duration<float>(frameStart - last).count());
         last = frameStart;
         auto budget = std::chrono::duration<float>(FixedStep());
-        std::this_thread::sleep_until(frameStart + std::chrono::duration_cast<Clock::duration>(budget));
+        std::this_thread::sleep_until(frameStart +
+                                      std::chrono::duration_cast<Clock::duration>(budget));
     }
 }
 
@@ -255,7 +266,8 @@ void Engine::LoadScene(int index) {
 void Engine::LoadPendingScene() {
     int index = pendingScene_;
     pendingScene_ = -1;
-    if (!sceneSource_) throw std::logic_error("LoadScene(" + std::to_string(index) + ") without a scene source");
+    if (!sceneSource_)
+        throw std::logic_error("LoadScene(" + std::to_string(index) + ") without a scene source");
     std::string text = sceneSource_(index);
     auto roots = roots_;
     for (auto& root : roots)

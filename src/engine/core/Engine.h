@@ -41,16 +41,18 @@ public:
     bool QuitRequested() const { return quitRequested_; }
 
     // --- time -----------------------------------------------------------------------------
-    float deltaTime = 0;           // clamped step × timeScale
-    float unscaledDeltaTime = 0;   // clamped step
-    float time = 0;                // sum of deltaTime
+    float deltaTime = 0;          // clamped step × timeScale
+    float unscaledDeltaTime = 0;  // clamped step
+    float time = 0;               // sum of deltaTime
     float unscaledTime = 0;
     float timeScale = 1;
     float fixedDeltaTime = 0.02f;
     float maximumDeltaTime = 1.0f / 3.0f;
     int frameCount = 0;
     int targetFrameRate = 60;
-    float FixedStep() const { return 1.0f / static_cast<float>(targetFrameRate > 0 ? targetFrameRate : 60); }
+    float FixedStep() const {
+        return 1.0f / static_cast<float>(targetFrameRate > 0 ? targetFrameRate : 60);
+    }
 
     // --- device-facing settings the host applies at boot ----------------------------------
     static constexpr int kSleepNever = -1;
@@ -131,9 +133,16 @@ private:
     bool paused_ = false;
     float fixedAccumulator_ = 0;
 
-    struct Hook { int id; FramePhase phase; std::function<void()> fn; };
+    struct Hook {
+        int id;
+        FramePhase phase;
+        std::function<void()> fn;
+    };
     std::vector<Hook> hooks_;
-    struct SceneHandler { int id; SceneLoadedHandler fn; };
+    struct SceneHandler {
+        int id;
+        SceneLoadedHandler fn;
+    };
     std::vector<SceneHandler> sceneHandlers_;
     int nextId_ = 1;
 };

@@ -10,7 +10,8 @@ namespace engine {
 namespace {
 
 struct LogState {
-    std::mutex mutex;
+    // Recursive, so a threaded listener that logs does not deadlock its own thread.
+    std::recursive_mutex mutex;
     std::map<int, Log::Listener> threaded;
     std::map<int, Log::Listener> mainThread;
     std::deque<std::pair<LogLevel, std::string>> queue;
@@ -31,9 +32,12 @@ constexpr size_t kMaxQueued = 10000;
 
 const char* LogLevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "?";
 }
@@ -41,7 +45,7 @@ const char* LogLevelName(LogLevel level) {
 void Log::Write(LogLevel level, std::string_view message) {
     LogState& s = State();
     std::string text(message);
-    std::lock_guard lock(s.mutex);
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
     if (s.consoleEnabled && static_cast<int>(level) >= s.consoleLevel) {
         std::fprintf(stderr, "[%s] %s\n", LogLevelName(level), text.c_str());
         std::fflush(stderr);
@@ -55,21 +59,21 @@ void Log::Write(LogLevel level, std::string_view message) {
 
 int Log::AddThreadedListener(Listener listener) {
     LogState& s = State();
-    std::lock_guard lock(s.mutex);
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
     s.threaded[s.nextId] = std::move(listener);
     return s.nextId++;
 }
 
 int Log::AddMainThreadListener(Listener listener) {
     LogState& s = State();
-    std::lock_guard lock(s.mutex);
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
     s.mainThread[s.nextId] = std::move(listener);
     return s.nextId++;
 }
 
 void Log::RemoveListener(int id) {
     LogState& s = State();
-    std::lock_guard lock(s.mutex);
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
     s.threaded.erase(id);
     s.mainThread.erase(id);
     if (s.mainThread.empty()) s.queue.clear();
@@ -80,7 +84,7 @@ void Log::DispatchQueued() {
     std::deque<std::pair<LogLevel, std::string>> batch;
     std::map<int, Listener> listeners;
     {
-        std::lock_guard lock(s.mutex);
+        std::lock_guard<std::recursive_mutex> lock(s.mutex);
         if (s.queue.empty()) return;
         batch.swap(s.queue);
         listeners = s.mainThread;
@@ -90,7 +94,11 @@ void Log::DispatchQueued() {
         for (auto& [id, listener] : listeners) listener(level, text);
 }
 
-void Log::SetConsoleLevel(LogLevel level) { State().consoleLevel = static_cast<int>(level); }
-void Log::SetConsoleEnabled(bool enabled) { State().consoleEnabled = enabled; }
+void Log::SetConsoleLevel(LogLevel level) {
+    State().consoleLevel = static_cast<int>(level);
+}
+void Log::SetConsoleEnabled(bool enabled) {
+    State().consoleEnabled = enabled;
+}
 
 }  // namespace engine

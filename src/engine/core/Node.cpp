@@ -65,7 +65,8 @@ Node* Node::GetRoot() {
 void Node::SetParent(Node* parent) {
     if (parent == parent_) return;
     for (Node* p = parent; p; p = p->parent_)
-        if (p == this) throw std::invalid_argument("cannot parent '" + GetPath() + "' below itself");
+        if (p == this)
+            throw std::invalid_argument("cannot parent '" + GetPath() + "' below itself");
     bool before = IsActiveInHierarchy();
     std::shared_ptr<Node> self;
     if (parent_) {
@@ -89,7 +90,8 @@ void Node::SetParent(Node* parent) {
 Node* Node::GetChild(int index) const {
     if (index < 0 || index >= GetChildCount())
         throw std::out_of_range("child index " + std::to_string(index) + " out of range for '" +
-                                GetPath() + "' with " + std::to_string(GetChildCount()) + " children");
+                                GetPath() + "' with " + std::to_string(GetChildCount()) +
+                                " children");
     return children_[index].get();
 }
 
@@ -110,15 +112,17 @@ void Node::SetSiblingIndex(int index) {
     siblings.insert(siblings.begin() + index, std::move(self));
 }
 
-void Node::SetAsLastSibling() { SetSiblingIndex(parent_ ? parent_->GetChildCount() : 0); }
+void Node::SetAsLastSibling() {
+    SetSiblingIndex(parent_ ? parent_->GetChildCount() : 0);
+}
 
 Node* Node::Find(std::string_view path) const {
     const Node* current = this;
     size_t start = 0;
     while (current && start <= path.size()) {
         size_t slash = path.find('/', start);
-        std::string_view segment =
-            path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+        std::string_view segment = path.substr(
+            start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
         if (!segment.empty()) {
             const Node* next = nullptr;
             for (const auto& child : current->children_)

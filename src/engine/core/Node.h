@@ -19,7 +19,6 @@ class Node : public Object {
     GH_TYPE_BODY(Node)
 
 public:
-
     // Creates a node under `parent`, or a root node of `engine` when parent is null.
     static Node* Create(std::string name, Node* parent = nullptr, Engine* engine = nullptr);
 

@@ -22,7 +22,9 @@ GH_TYPE(Object, "Object") {
 }
 
 Object::Object() : id_(nextInstanceId++) {}
-const TypeInfo& Object::GetType() const { return StaticType(); }
+const TypeInfo& Object::GetType() const {
+    return StaticType();
+}
 Object::~Object() = default;
 
 void Object::Destroy(Object* object) {

@@ -10,24 +10,31 @@ namespace {
 
 using json = nlohmann::json;
 
-[[noreturn]] void Fail(const std::string& source, const std::string& where, const std::string& what) {
+[[noreturn]] void Fail(const std::string& source, const std::string& where,
+                       const std::string& what) {
     throw std::runtime_error(source + ": " + where + ": " + what);
 }
 
 Value ToValue(const json& j, const std::string& source, const std::string& where) {
     switch (j.type()) {
-        case json::value_t::null: return {};
-        case json::value_t::boolean: return Value(j.get<bool>());
+        case json::value_t::null:
+            return {};
+        case json::value_t::boolean:
+            return Value(j.get<bool>());
         case json::value_t::number_integer:
-        case json::value_t::number_unsigned: return Value(j.get<int64_t>());
-        case json::value_t::number_float: return Value(j.get<double>());
-        case json::value_t::string: return Value(j.get<std::string>());
+        case json::value_t::number_unsigned:
+            return Value(j.get<int64_t>());
+        case json::value_t::number_float:
+            return Value(j.get<double>());
+        case json::value_t::string:
+            return Value(j.get<std::string>());
         case json::value_t::array: {
             ValueList list;
             for (const auto& e : j) list.push_back(ToValue(e, source, where));
             return Value(std::move(list));
         }
-        default: Fail(source, where, "objects are not field values");
+        default:
+            Fail(source, where, "objects are not field values");
     }
 }
 
@@ -66,7 +73,8 @@ Component* AddByName(Node& node, const std::string& typeName, const std::string&
 void Fill(Node* node, const json& d, Engine& engine, const std::string& source);
 
 Node* Build(const json& d, Node* parent, Engine& engine, const std::string& source) {
-    if (!d.is_object()) Fail(source, parent ? parent->GetPath() : "root", "a node must be an object");
+    if (!d.is_object())
+        Fail(source, parent ? parent->GetPath() : "root", "a node must be an object");
     std::string name = d.value("name", std::string("Node"));
     Node* node = Node::Create(name, parent, &engine);
     try {
@@ -81,8 +89,10 @@ Node* Build(const json& d, Node* parent, Engine& engine, const std::string& sour
 void Fill(Node* node, const json& d, Engine& engine, const std::string& source) {
     std::string where = node->GetPath();
     if (d.contains("tag")) node->SetTag(d["tag"].get<std::string>());
-    if (d.contains("position")) node->localPosition = ToVector3(d["position"], source, where + ".position");
-    if (d.contains("rotation")) node->localEulerAngles = ToVector3(d["rotation"], source, where + ".rotation");
+    if (d.contains("position"))
+        node->localPosition = ToVector3(d["position"], source, where + ".position");
+    if (d.contains("rotation"))
+        node->localEulerAngles = ToVector3(d["rotation"], source, where + ".rotation");
     if (d.contains("scale")) node->localScale = ToVector3(d["scale"], source, where + ".scale");
     if (d.contains("rect")) {
         Component* rect = AddByName(*node, "RectTransform", source, where + ".rect");
@@ -146,12 +156,15 @@ Node* SceneLoader::BuildNode(const nlohmann::json& description, Node* parent, En
     }
 }
 
-GH_TYPE(Template, "Template") { t.Base<Object>(); }
+GH_TYPE(Template, "Template") {
+    t.Base<Object>();
+}
 
 std::shared_ptr<Template> Template::Parse(const std::string& text, const std::string& source) {
     auto t = std::make_shared<Template>();
     t->description_ = std::make_shared<json>(ParseJson(text, source));
-    if (!t->description_->is_object()) throw std::runtime_error(source + ": a template must be a node object");
+    if (!t->description_->is_object())
+        throw std::runtime_error(source + ": a template must be a node object");
     t->source_ = source;
     t->name_ = t->description_->value("name", std::string("Node"));
     return t;

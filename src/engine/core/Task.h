@@ -16,8 +16,8 @@ class TaskRunner;
 struct WaitState {
     enum class Kind { None, Seconds, NextFrame, EndOfFrame, Operation, Until };
     Kind kind = Kind::None;
-    float until = 0;          // Seconds: scaled engine time to reach
-    int sinceFrame = 0;       // NextFrame: frame in which the wait began
+    float until = 0;     // Seconds: scaled engine time to reach
+    int sinceFrame = 0;  // NextFrame: frame in which the wait began
     std::shared_ptr<AsyncOperation> operation;
     std::function<bool()> predicate;
 };
@@ -119,8 +119,8 @@ inline detail::WaitAwaiter WaitFor(std::shared_ptr<AsyncOperation> operation) {
 
 // `co_await request;` for any shared_ptr to an AsyncOperation subtype.
 template <class T>
-    requires std::is_base_of_v<AsyncOperation, T>
-detail::WaitAwaiter operator co_await(const std::shared_ptr<T>& operation) {
+requires std::is_base_of_v<AsyncOperation, T> detail::WaitAwaiter operator co_await(
+    const std::shared_ptr<T>& operation) {
     return WaitFor(operation);
 }
 

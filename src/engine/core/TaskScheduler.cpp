@@ -51,7 +51,9 @@ void TaskHandle::Stop() {
 
 // --- scheduler -------------------------------------------------------------------------------
 
-TaskScheduler::~TaskScheduler() { runners_.clear(); }
+TaskScheduler::~TaskScheduler() {
+    runners_.clear();
+}
 
 TaskHandle TaskScheduler::Start(Task task, std::string name, Object* owner) {
     if (!task) throw std::invalid_argument("frame task '" + name + "' has no body");
@@ -107,12 +109,18 @@ bool TaskScheduler::OwnerGone(const TaskRunner& runner) const {
 bool TaskScheduler::IsDue(const TaskRunner& runner) const {
     const WaitState& w = runner.wait;
     switch (w.kind) {
-        case WaitState::Kind::None: return true;
-        case WaitState::Kind::Seconds: return engine_.time >= w.until;
-        case WaitState::Kind::NextFrame: return engine_.frameCount > w.sinceFrame;
-        case WaitState::Kind::EndOfFrame: return false;
-        case WaitState::Kind::Operation: return !w.operation || w.operation->IsDone();
-        case WaitState::Kind::Until: return !w.predicate || w.predicate();
+        case WaitState::Kind::None:
+            return true;
+        case WaitState::Kind::Seconds:
+            return engine_.time >= w.until;
+        case WaitState::Kind::NextFrame:
+            return engine_.frameCount > w.sinceFrame;
+        case WaitState::Kind::EndOfFrame:
+            return false;
+        case WaitState::Kind::Operation:
+            return !w.operation || w.operation->IsDone();
+        case WaitState::Kind::Until:
+            return !w.predicate || w.predicate();
     }
     return false;
 }
@@ -198,7 +206,8 @@ bool TaskScheduler::IsRunning(const std::string& name) const {
 }
 
 size_t TaskScheduler::RunningCount() const {
-    return std::count_if(runners_.begin(), runners_.end(), [](const auto& r) { return !r->finished; });
+    return std::count_if(runners_.begin(), runners_.end(),
+                         [](const auto& r) { return !r->finished; });
 }
 
 void TaskScheduler::InvokeRepeating(std::string name, Object* owner, float delay, float interval,

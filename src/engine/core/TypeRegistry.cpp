@@ -22,8 +22,7 @@ const MethodInfo* TypeInfo::FindMethod(const std::string& member) const {
     return nullptr;
 }
 
-Value TypeInfo::Invoke(const std::string& method, Object* self,
-                       std::span<const Value> args) const {
+Value TypeInfo::Invoke(const std::string& method, Object* self, std::span<const Value> args) const {
     const MethodInfo* m = FindMethod(method);
     if (!m) throw std::invalid_argument(name + " has no operation '" + method + "'");
     for (const auto& o : m->overloads)

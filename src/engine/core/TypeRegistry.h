@@ -148,7 +148,9 @@ public:
     }
     TypeBuilder& Component() {
         // Generic so that Node need only be complete where the declaration is instantiated.
-        info_.addTo = [](auto& node) -> engine::Component* { return node.template AddComponent<T>(); };
+        info_.addTo = [](auto& node) -> engine::Component* {
+            return node.template AddComponent<T>();
+        };
         return *this;
     }
     TypeBuilder& Creatable() {
@@ -158,8 +160,7 @@ public:
 
     // A data member, read-write unless const.
     template <class F, class C>
-        requires std::is_base_of_v<C, T>
-    TypeBuilder& Field(const std::string& name, F C::*member) {
+    requires std::is_base_of_v<C, T> TypeBuilder& Field(const std::string& name, F C::*member) {
         PropertyInfo p = detail::MakeProperty(name, ValueTraits<Bare<F>>::kName, false);
         p.get = [member, n = info_.name](Object* self) {
             return ValueTraits<Bare<F>>::To(detail::SelfAs<T>(self, n)->*member);
@@ -175,8 +176,8 @@ public:
     }
 
     template <class G, class C>
-        requires std::is_base_of_v<C, T>
-    TypeBuilder& Property(const std::string& name, G (C::*getter)() const) {
+    requires std::is_base_of_v<C, T> TypeBuilder& Property(const std::string& name,
+                                                           G (C::*getter)() const) {
         PropertyInfo p = detail::MakeProperty(name, ValueTraits<Bare<G>>::kName, false);
         p.get = [getter, n = info_.name](Object* self) {
             return ValueTraits<Bare<G>>::To((detail::SelfAs<T>(self, n)->*getter)());
@@ -185,8 +186,8 @@ public:
         return *this;
     }
     template <class G, class S, class C, class D>
-        requires std::is_base_of_v<C, T> && std::is_base_of_v<D, T>
-    TypeBuilder& Property(const std::string& name, G (C::*getter)() const, void (D::*setter)(S)) {
+    requires std::is_base_of_v<C, T> && std::is_base_of_v<D, T> TypeBuilder& Property(
+        const std::string& name, G (C::*getter)() const, void (D::*setter)(S)) {
         Property(name, getter);
         PropertyInfo& p = info_.properties.back();
         p.writable = true;
@@ -203,7 +204,9 @@ public:
         p.get = [variable](Object*) { return ValueTraits<Bare<F>>::To(*variable); };
         if constexpr (!std::is_const_v<F>) {
             p.writable = true;
-            p.set = [variable](Object*, const Value& v) { *variable = ValueTraits<Bare<F>>::From(v); };
+            p.set = [variable](Object*, const Value& v) {
+                *variable = ValueTraits<Bare<F>>::From(v);
+            };
         }
         info_.properties.push_back(std::move(p));
         return *this;
@@ -226,19 +229,21 @@ public:
 
     // Declaring the same name again adds an overload.
     template <class R, class C, class... A>
-        requires std::is_base_of_v<C, T>
-    TypeBuilder& Method(const std::string& name, R (C::*fn)(A...)) {
+    requires std::is_base_of_v<C, T> TypeBuilder& Method(const std::string& name,
+                                                         R (C::*fn)(A...)) {
         return AddMethod(name, false, [fn, n = info_.name](Object* self) {
             C* t = detail::SelfAs<T>(self, n);
-            return std::function<R(A...)>([t, fn](A... a) { return (t->*fn)(std::forward<A>(a)...); });
+            return std::function<R(A...)>(
+                [t, fn](A... a) { return (t->*fn)(std::forward<A>(a)...); });
         });
     }
     template <class R, class C, class... A>
-        requires std::is_base_of_v<C, T>
-    TypeBuilder& Method(const std::string& name, R (C::*fn)(A...) const) {
+    requires std::is_base_of_v<C, T> TypeBuilder& Method(const std::string& name,
+                                                         R (C::*fn)(A...) const) {
         return AddMethod(name, false, [fn, n = info_.name](Object* self) {
             const C* t = detail::SelfAs<T>(self, n);
-            return std::function<R(A...)>([t, fn](A... a) { return (t->*fn)(std::forward<A>(a)...); });
+            return std::function<R(A...)>(
+                [t, fn](A... a) { return (t->*fn)(std::forward<A>(a)...); });
         });
     }
     template <class R, class... A>
@@ -286,28 +291,30 @@ private:
 
 // Declares the members of a type once, beside the class. The class gives `StaticType()` and
 // overrides GetType() with GH_TYPE_BODY.
-#define GH_TYPE_BODY(Class)                                                 \
-public:                                                                     \
-    static const ::engine::TypeInfo& StaticType();                          \
-    const ::engine::TypeInfo& GetType() const override { return StaticType(); }
+#define GH_TYPE_BODY(Class)                              \
+public:                                                  \
+    static const ::engine::TypeInfo& StaticType();       \
+    const ::engine::TypeInfo& GetType() const override { \
+        return StaticType();                             \
+    }
 
 #define GH_TYPE_CAT2(a, b) a##b
 #define GH_TYPE_CAT(a, b) GH_TYPE_CAT2(a, b)
 
 // Defines Class::StaticType() and registers the declaration at start-up.
-#define GH_TYPE(Class, Name)                                                               \
-    static void GH_TYPE_CAT(DeclareType_, Class)(::engine::TypeBuilder<Class> & t);         \
-    const ::engine::TypeInfo& Class::StaticType() {                                        \
-        static ::engine::TypeInfo& info = [] () -> ::engine::TypeInfo& {                   \
-            ::engine::TypeInfo& i = ::engine::TypeRegistry::Instance().Declare(Name);       \
-            ::engine::TypeBuilder<Class> b(i);                                             \
-            GH_TYPE_CAT(DeclareType_, Class)(b);                                           \
-            return i;                                                                      \
-        }();                                                                               \
-        return info;                                                                       \
-    }                                                                                      \
-    [[maybe_unused]] static const ::engine::TypeInfo& GH_TYPE_CAT(kRegistered_, Class) =   \
-        Class::StaticType();                                                               \
+#define GH_TYPE(Class, Name)                                                             \
+    static void GH_TYPE_CAT(DeclareType_, Class)(::engine::TypeBuilder<Class> & t);      \
+    const ::engine::TypeInfo& Class::StaticType() {                                      \
+        static ::engine::TypeInfo& info = []() -> ::engine::TypeInfo& {                  \
+            ::engine::TypeInfo& i = ::engine::TypeRegistry::Instance().Declare(Name);    \
+            ::engine::TypeBuilder<Class> b(i);                                           \
+            GH_TYPE_CAT(DeclareType_, Class)(b);                                         \
+            return i;                                                                    \
+        }();                                                                             \
+        return info;                                                                     \
+    }                                                                                    \
+    [[maybe_unused]] static const ::engine::TypeInfo& GH_TYPE_CAT(kRegistered_, Class) = \
+        Class::StaticType();                                                             \
     static void GH_TYPE_CAT(DeclareType_, Class)([[maybe_unused]] ::engine::TypeBuilder<Class> & t)
 
 // For static classes, which have no instances and no GetType override.

@@ -65,14 +65,22 @@ const std::any& Value::AsOpaque() const {
 
 const char* Value::KindName() const {
     switch (data.index()) {
-        case 0: return "nil";
-        case 1: return "boolean";
-        case 2: return "integer";
-        case 3: return "number";
-        case 4: return "string";
-        case 5: return IsNil() ? "destroyed object" : "object";
-        case 6: return "list";
-        default: return "value";
+        case 0:
+            return "nil";
+        case 1:
+            return "boolean";
+        case 2:
+            return "integer";
+        case 3:
+            return "number";
+        case 4:
+            return "string";
+        case 5:
+            return IsNil() ? "destroyed object" : "object";
+        case 6:
+            return "list";
+        default:
+            return "value";
     }
 }
 

@@ -29,8 +29,8 @@ struct Value {
     Value(std::nullptr_t) {}
     Value(bool b) : data(b) {}
     template <class I>
-        requires(std::is_integral_v<I> && !std::is_same_v<I, bool>)
-    Value(I i) : data(static_cast<int64_t>(i)) {}
+    requires(std::is_integral_v<I> && !std::is_same_v<I, bool>) Value(I i)
+        : data(static_cast<int64_t>(i)) {}
     Value(double d) : data(d) {}
     Value(float f) : data(static_cast<double>(f)) {}
     Value(std::string s) : data(std::move(s)) {}
@@ -74,12 +74,11 @@ struct ValueTraits {
     static constexpr const char* kName = "any";
     static Value To(const T& v) { return Value::Opaque(std::any(v)); }
     static T From(const Value& v) {
-        if (!v.IsOpaque()) throw std::invalid_argument(std::string("expected a value, got ") + v.KindName());
+        if (!v.IsOpaque())
+            throw std::invalid_argument(std::string("expected a value, got ") + v.KindName());
         return std::any_cast<T>(v.AsOpaque());
     }
-    static bool Accepts(const Value& v) {
-        return v.IsOpaque() && v.AsOpaque().type() == typeid(T);
-    }
+    static bool Accepts(const Value& v) { return v.IsOpaque() && v.AsOpaque().type() == typeid(T); }
 };
 
 template <>
@@ -140,7 +139,9 @@ struct ValueTraits<T*, std::enable_if_t<std::is_base_of_v<Object, T>>> {
         if (!t) throw std::invalid_argument("expected an object of another type");
         return t;
     }
-    static bool Accepts(const Value& v) { return v.IsNil() || (v.IsObject() && dynamic_cast<T*>(v.AsObject())); }
+    static bool Accepts(const Value& v) {
+        return v.IsNil() || (v.IsObject() && dynamic_cast<T*>(v.AsObject()));
+    }
 };
 
 template <class T>

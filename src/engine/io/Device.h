@@ -7,16 +7,36 @@
 namespace engine {
 
 enum class SystemLanguage {
-    Unknown, Chinese, ChineseSimplified, ChineseTraditional, English, Japanese, Korean, German,
-    French, Spanish, Italian, Portuguese, Russian, Thai, Vietnamese, Indonesian, Arabic, Dutch,
-    Polish, Turkish
+    Unknown,
+    Chinese,
+    ChineseSimplified,
+    ChineseTraditional,
+    English,
+    Japanese,
+    Korean,
+    German,
+    French,
+    Spanish,
+    Italian,
+    Portuguese,
+    Russian,
+    Thai,
+    Vietnamese,
+    Indonesian,
+    Arabic,
+    Dutch,
+    Polish,
+    Turkish
 };
 const char* SystemLanguageName(SystemLanguage language);
 // Accepts the enumerator name ("ChineseSimplified") or a locale ("zh_CN.UTF-8", "en-US").
 std::optional<SystemLanguage> ParseSystemLanguage(const std::string& text);
 
-enum class NetworkReachability { NotReachable = 0, ReachableViaCarrierDataNetwork = 1,
-                                 ReachableViaLocalAreaNetwork = 2 };
+enum class NetworkReachability {
+    NotReachable = 0,
+    ReachableViaCarrierDataNetwork = 1,
+    ReachableViaLocalAreaNetwork = 2
+};
 
 struct NetworkInterfaceInfo {
     std::string name;

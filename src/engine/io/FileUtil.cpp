@@ -1,5 +1,7 @@
 #include "engine/io/FileUtil.h"
 
+#include "engine/io/Fd.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -13,27 +15,6 @@
 namespace engine::file {
 
 namespace {
-
-// Closes the descriptor on every path out of a function, including exceptions.
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-    // Reports the error of close itself, which is where some file systems report a failed write.
-    int Close() {
-        int result = ::close(fd_);
-        fd_ = -1;
-        return result;
-    }
-
-private:
-    int fd_;
-};
 
 [[noreturn]] void Fail(std::string_view what, const std::filesystem::path& path) {
     throw std::runtime_error(ErrorText(what, path, errno));

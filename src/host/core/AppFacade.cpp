@@ -8,7 +8,9 @@
 
 namespace host {
 
-AppFacade* AppFacade::Instance() { return InstanceAs<AppFacade>(); }
+AppFacade* AppFacade::Instance() {
+    return InstanceAs<AppFacade>();
+}
 
 void AppFacade::InitializeController() {
     Facade::InitializeController();

@@ -24,7 +24,9 @@ public:
         const std::string& key = T::StaticType().name;
         if (T* existing = Registered<T>(key)) return existing;
         engine::Node* root = MainObject();
-        if (!root) throw std::logic_error("AddManager<" + key + "> before Startup: there is no root object");
+        if (!root)
+            throw std::logic_error("AddManager<" + key +
+                                   "> before Startup: there is no root object");
         T* manager = root->AddComponent<T>();  // its creation hook runs inside
         mManagers[key] = engine::Ref<engine::Component>(manager);
         return manager;

@@ -4,6 +4,8 @@
 
 namespace host {
 
-GH_TYPE(LangGameMgr, "LangGameMgr") { t.Base<GameMgr>().Component(); }
+GH_TYPE(LangGameMgr, "LangGameMgr") {
+    t.Base<GameMgr>().Component();
+}
 
 }  // namespace host

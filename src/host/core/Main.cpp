@@ -9,7 +9,9 @@
 
 namespace host {
 
-GH_TYPE(Main, "Main") { t.Base<engine::Behaviour>().Component(); }
+GH_TYPE(Main, "Main") {
+    t.Base<engine::Behaviour>().Component();
+}
 
 void Main::Start() {
     AppFacade* facade = AppFacade::Instance();

@@ -35,6 +35,8 @@ void MainGameMgr::UpdateVersionFinish() {
     facade->SendNotification(Notice::STARTUP);
 }
 
-void MainGameMgr::OnDestroy() { Util::Log("MainGameMgr was destroyed"); }
+void MainGameMgr::OnDestroy() {
+    Util::Log("MainGameMgr was destroyed");
+}
 
 }  // namespace host

@@ -10,12 +10,24 @@
 
 namespace host {
 
-LangGameMgr* MgrUtil::GetLangGameMgr() { return AppFacade::Instance()->GetManager<LangGameMgr>(); }
-DepthGameMgr* MgrUtil::GetDepthGameMgr() { return AppFacade::Instance()->GetManager<DepthGameMgr>(); }
-AssetGameMgr* MgrUtil::GetAssetGameMgr() { return AppFacade::Instance()->GetManager<AssetGameMgr>(); }
-NetGameMgr* MgrUtil::GetNetGameMgr() { return AppFacade::Instance()->GetManager<NetGameMgr>(); }
-AudioGameMgr* MgrUtil::GetAudioGameMgr() { return AppFacade::Instance()->GetManager<AudioGameMgr>(); }
-MainGameMgr* MgrUtil::GetMainGameMgr() { return AppFacade::Instance()->GetManager<MainGameMgr>(); }
+LangGameMgr* MgrUtil::GetLangGameMgr() {
+    return AppFacade::Instance()->GetManager<LangGameMgr>();
+}
+DepthGameMgr* MgrUtil::GetDepthGameMgr() {
+    return AppFacade::Instance()->GetManager<DepthGameMgr>();
+}
+AssetGameMgr* MgrUtil::GetAssetGameMgr() {
+    return AppFacade::Instance()->GetManager<AssetGameMgr>();
+}
+NetGameMgr* MgrUtil::GetNetGameMgr() {
+    return AppFacade::Instance()->GetManager<NetGameMgr>();
+}
+AudioGameMgr* MgrUtil::GetAudioGameMgr() {
+    return AppFacade::Instance()->GetManager<AudioGameMgr>();
+}
+MainGameMgr* MgrUtil::GetMainGameMgr() {
+    return AppFacade::Instance()->GetManager<MainGameMgr>();
+}
 
 const engine::TypeInfo* MgrUtil::GetType(const std::string& classname) {
     return engine::TypeRegistry::Instance().Find(classname);

@@ -23,9 +23,9 @@ void StartupCommand::Execute(const engine::mvc::INotification&) {
 
     // The language picks the font bundle, so it comes before the bundle index; the bundles
     // come before the script host, which loads script bundles and runs main.
-    for (IManager* manager : {static_cast<IManager*>(lang), static_cast<IManager*>(asset),
-                              static_cast<IManager*>(lua), static_cast<IManager*>(net),
-                              static_cast<IManager*>(audio)})
+    for (IManager* manager :
+         {static_cast<IManager*>(lang), static_cast<IManager*>(asset), static_cast<IManager*>(lua),
+          static_cast<IManager*>(net), static_cast<IManager*>(audio)})
         if (manager) manager->Initialize();
 
     if (auto mediator = facade->RetrieveMediatorAs<PreloadMediator>(PreloadMediator::NAME)) {

@@ -4,6 +4,8 @@
 
 namespace host {
 
-GH_TYPE(ThreadGameMgr, "ThreadGameMgr") { t.Base<GameMgr>().Component(); }
+GH_TYPE(ThreadGameMgr, "ThreadGameMgr") {
+    t.Base<GameMgr>().Component();
+}
 
 }  // namespace host

@@ -4,6 +4,8 @@
 
 namespace host {
 
-GH_TYPE(AudioGameMgr, "AudioGameMgr") { t.Base<GameMgr>().Component(); }
+GH_TYPE(AudioGameMgr, "AudioGameMgr") {
+    t.Base<GameMgr>().Component();
+}
 
 }  // namespace host

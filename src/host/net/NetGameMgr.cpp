@@ -4,6 +4,8 @@
 
 namespace host {
 
-GH_TYPE(NetGameMgr, "NetGameMgr") { t.Base<GameMgr>().Component(); }
+GH_TYPE(NetGameMgr, "NetGameMgr") {
+    t.Base<GameMgr>().Component();
+}
 
 }  // namespace host

@@ -21,7 +21,11 @@ void TDGameSdk::Init(const std::string& id, const std::string& channel) {
     S().channel = channel;
 }
 
-bool TDGameSdk::IsStarted() { return S().started; }
-const std::string& TDGameSdk::Channel() { return S().channel; }
+bool TDGameSdk::IsStarted() {
+    return S().started;
+}
+const std::string& TDGameSdk::Channel() {
+    return S().channel;
+}
 
 }  // namespace host

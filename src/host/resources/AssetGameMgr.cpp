@@ -4,6 +4,8 @@
 
 namespace host {
 
-GH_TYPE(AssetGameMgr, "AssetGameMgr") { t.Base<GameMgr>().Component(); }
+GH_TYPE(AssetGameMgr, "AssetGameMgr") {
+    t.Base<GameMgr>().Component();
+}
 
 }  // namespace host

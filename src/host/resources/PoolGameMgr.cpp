@@ -4,6 +4,8 @@
 
 namespace host {
 
-GH_TYPE(PoolGameMgr, "PoolGameMgr") { t.Base<GameMgr>().Component(); }
+GH_TYPE(PoolGameMgr, "PoolGameMgr") {
+    t.Base<GameMgr>().Component();
+}
 
 }  // namespace host

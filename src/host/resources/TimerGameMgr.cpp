@@ -4,6 +4,8 @@
 
 namespace host {
 
-GH_TYPE(TimerGameMgr, "TimerGameMgr") { t.Base<GameMgr>().Component(); }
+GH_TYPE(TimerGameMgr, "TimerGameMgr") {
+    t.Base<GameMgr>().Component();
+}
 
 }  // namespace host

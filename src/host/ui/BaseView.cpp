@@ -6,8 +6,10 @@ GH_TYPE(BaseView, "BaseView") {
     t.Base<engine::Behaviour>().Component();
     t.Property("Data", &BaseView::GetData, &BaseView::SetData);
     t.Method("Invalidate", &BaseView::Invalidate);
-    t.Method("FindChild", static_cast<engine::Component* (BaseView::*)(const std::string&, const std::string&) const>(
-                              &BaseView::FindChild));
+    t.Method(
+        "FindChild",
+        static_cast<engine::Component* (BaseView::*)(const std::string&, const std::string&) const>(
+            &BaseView::FindChild));
 }
 
 void BaseView::SetData(engine::Value data) {
@@ -31,7 +33,8 @@ void BaseView::Start() {
     OnValidate();
 }
 
-engine::Component* BaseView::FindChild(const std::string& subnode, const std::string& typeName) const {
+engine::Component* BaseView::FindChild(const std::string& subnode,
+                                       const std::string& typeName) const {
     engine::Node* child = GetNode()->Find(subnode);
     return child ? child->GetComponentByTypeName(typeName) : nullptr;
 }

@@ -51,7 +51,9 @@ void PreloadView::CommitData() {
     auto* data = dynamic_cast<PreloadViewData*>(mData.IsObject() ? mData.AsObject() : nullptr);
     if (!data) return;
     bool showPercent = data->progress >= 0;
-    if (mText) mText->SetText(showPercent ? data->label + "... " + FormatPercent(data->progress) : data->label);
+    if (mText)
+        mText->SetText(showPercent ? data->label + "... " + FormatPercent(data->progress)
+                                   : data->label);
     if (mSlider) mSlider->SetValue(showPercent ? data->progress : 0.0f);
 }
 

@@ -1,11 +1,11 @@
 #include "host/util/Util.h"
 
 #include <cerrno>
-#include <cstring>
 #include <cfenv>
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <fstream>
 #include <limits>
@@ -55,7 +55,8 @@ I RoundedInteger(double value, const char* op) {
     double r = RoundHalfEven(value);
     if (r < static_cast<double>(std::numeric_limits<I>::min()) ||
         r >= -static_cast<double>(std::numeric_limits<I>::min()))
-        throw std::out_of_range(std::string(op) + ": " + std::to_string(value) + " is out of range");
+        throw std::out_of_range(std::string(op) + ": " + std::to_string(value) +
+                                " is out of range");
     return static_cast<I>(r);
 }
 
@@ -66,7 +67,8 @@ I ParsedInteger(std::string_view text, const char* op) {
     I value{};
     auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
     if (ec == std::errc::result_out_of_range)
-        throw std::out_of_range(std::string(op) + ": \"" + std::string(text) + "\" is out of range");
+        throw std::out_of_range(std::string(op) + ": \"" + std::string(text) +
+                                "\" is out of range");
     if (t.empty() || ec != std::errc() || end != t.data() + t.size())
         throw std::invalid_argument(std::string(op) + ": \"" + std::string(text) +
                                     "\" is not a decimal integer");
@@ -81,8 +83,12 @@ void Util::Log(const std::string& str) {
     if (GameConst::LogState) engine::Log::Info(str);
 }
 
-void Util::LogWarning(const std::string& str) { engine::Log::Warning(str); }
-void Util::LogError(const std::string& str) { engine::Log::Error(str); }
+void Util::LogWarning(const std::string& str) {
+    engine::Log::Warning(str);
+}
+void Util::LogError(const std::string& str) {
+    engine::Log::Error(str);
+}
 
 void Util::LogUI(const std::string& str) {
     std::lock_guard lock(uiLock);
@@ -97,7 +103,8 @@ std::vector<std::string> Util::UILines() {
 }
 
 void Util::LogFile(const std::string& str) {
-    std::filesystem::path file = std::filesystem::path(engine::Device::PersistentDataPath()) / "log.txt";
+    std::filesystem::path file =
+        std::filesystem::path(engine::Device::PersistentDataPath()) / "log.txt";
     std::error_code ec;
     uintmax_t size = std::filesystem::exists(file, ec) ? std::filesystem::file_size(file, ec) : 0;
     if (ec) size = 0;
@@ -117,12 +124,22 @@ int64_t Util::GetTime() {
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-double Util::GetTimestamp() { return static_cast<double>(GetTime()); }
+double Util::GetTimestamp() {
+    return static_cast<double>(GetTime());
+}
 
-int32_t Util::Int(double value) { return RoundedInteger<int32_t>(value, "Int"); }
-int32_t Util::Int(std::string_view text) { return ParsedInteger<int32_t>(text, "Int"); }
-int64_t Util::Long(double value) { return RoundedInteger<int64_t>(value, "Long"); }
-int64_t Util::Long(std::string_view text) { return ParsedInteger<int64_t>(text, "Long"); }
+int32_t Util::Int(double value) {
+    return RoundedInteger<int32_t>(value, "Int");
+}
+int32_t Util::Int(std::string_view text) {
+    return ParsedInteger<int32_t>(text, "Int");
+}
+int64_t Util::Long(double value) {
+    return RoundedInteger<int64_t>(value, "Long");
+}
+int64_t Util::Long(std::string_view text) {
+    return ParsedInteger<int64_t>(text, "Long");
+}
 
 float Util::Float(double value) {
     if (std::isfinite(value) && std::fabs(value) > std::numeric_limits<float>::max())
@@ -143,14 +160,19 @@ float Util::Float(std::string_view text) {
     return Float(value);
 }
 
-int Util::RandomInt(int min, int max) { return engine::Random::Range(min, max); }
-float Util::Random(float min, float max) { return engine::Random::Range(min, max); }
+int Util::RandomInt(int min, int max) {
+    return engine::Random::Range(min, max);
+}
+float Util::Random(float min, float max) {
+    return engine::Random::Range(min, max);
+}
 
 std::string Util::StrInsert(int index, const std::string& value, const std::string& insert) {
     std::u16string text = engine::ToUtf16(value);
     if (index < 0 || static_cast<size_t>(index) > text.size())
         throw std::out_of_range("StrInsert: index " + std::to_string(index) +
-                                " is outside a text of " + std::to_string(text.size()) + " characters");
+                                " is outside a text of " + std::to_string(text.size()) +
+                                " characters");
     text.insert(static_cast<size_t>(index), engine::ToUtf16(insert));
     return engine::ToUtf8(text);
 }
@@ -161,7 +183,9 @@ engine::Node* Util::Find(engine::Node* trans, const std::string& subnode) {
     return trans ? trans->Find(subnode) : nullptr;
 }
 
-engine::Node* Util::Child(engine::Node* go, const std::string& subnode) { return Find(go, subnode); }
+engine::Node* Util::Child(engine::Node* go, const std::string& subnode) {
+    return Find(go, subnode);
+}
 
 engine::Node* Util::Peer(engine::Node* go, const std::string& subnode) {
     return go ? Find(go->GetParent(), subnode) : nullptr;
@@ -191,16 +215,21 @@ std::string Util::GetFileText(const std::string& path) {
     return text.str();
 }
 
-void Util::CreateFolder(const std::string& path) { std::filesystem::create_directories(path); }
+void Util::CreateFolder(const std::string& path) {
+    std::filesystem::create_directories(path);
+}
 
-void Util::ClearMemory() { engine::Resources::UnloadUnused(); }
+void Util::ClearMemory() {
+    engine::Resources::UnloadUnused();
+}
 
 bool Util::NetAvailable() {
     return engine::Device::Reachability() != engine::NetworkReachability::NotReachable;
 }
 
 bool Util::IsWifi() {
-    return engine::Device::Reachability() == engine::NetworkReachability::ReachableViaLocalAreaNetwork;
+    return engine::Device::Reachability() ==
+           engine::NetworkReachability::ReachableViaLocalAreaNetwork;
 }
 
 void Util::CopyText(const std::string&) {}

@@ -14,6 +14,7 @@
 
 #include "host/util/Util.h"
 
+#include "engine/io/Fd.h"
 #include "host/util/CryptoError.h"
 
 namespace host {
@@ -58,20 +59,6 @@ void RandomBytes(uint8_t* out, std::size_t n) {
     if (RAND_bytes(out, static_cast<int>(n)) != 1) ThrowCryptoError("no random bytes available");
 }
 
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 [[noreturn]] void ThrowMd5FileError(const char* what, const std::string& file) {
     throw std::runtime_error("md5file() fail, error:" + std::string(what) + " '" + file +
                              "': " + std::strerror(errno));
@@ -85,7 +72,7 @@ std::string Util::MD5(const std::string& source) {
 }
 
 std::string Util::MD5File(const std::string& file) {
-    Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    engine::file::Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) ThrowMd5FileError("cannot open", file);
     // Only a hint: the digest is right whether or not the kernel reads ahead.
     (void)::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);

@@ -143,7 +143,8 @@ TEST_F(LifecycleTest, SceneLoadKeepsSurvivingRootsAndBuildsTheSceneAtEndOfFrame)
     auto at = [&](const std::string& entry) {
         return std::find(journal.begin(), journal.end(), entry) - journal.begin();
     };
-    EXPECT_LT(at("scene:destroy"), at("scene:awake")) << "the old scene goes before the new one wakes";
+    EXPECT_LT(at("scene:destroy"), at("scene:awake"))
+        << "the old scene goes before the new one wakes";
 }
 
 TEST_F(LifecycleTest, BadSceneDescriptionsNameTheFileAndThePlace) {
@@ -152,7 +153,8 @@ TEST_F(LifecycleTest, BadSceneDescriptionsNameTheFileAndThePlace) {
         const char* expected;
     } cases[] = {
         {"{", "scenes/3.json"},
-        {R"({"roots": [{"name": "A", "components": [{"type": "Nope"}]}]})", "unknown component type 'Nope'"},
+        {R"({"roots": [{"name": "A", "components": [{"type": "Nope"}]}]})",
+         "unknown component type 'Nope'"},
         {R"({"roots": [{"name": "A", "components": [{"type": "TestProbe", "fields": {"bogus": 1}}]}]})",
          "no field or property 'bogus'"},
         {R"({"roots": [{"name": "A", "components": [{"type": "TestProbe", "fields": {"tag": 5}}]}]})",
@@ -184,7 +186,8 @@ TEST_F(LifecycleTest, TemplateComponentsWakeAfterTheWholeTreeExists) {
         declared = true;
     }
     auto tmpl = Template::Parse(R"({"name": "View", "components": [{"type": "TestFinder"}],
-        "children": [{"name": "Deep", "children": [{"name": "Leaf"}]}]})", "resources/View.json");
+        "children": [{"name": "Deep", "children": [{"name": "Leaf"}]}]})",
+                                "resources/View.json");
     Node* instance = tmpl->Instantiate(nullptr, &engine);
     EXPECT_EQ(instance->GetName(), "View(Clone)");
     EXPECT_TRUE(instance->GetComponent<Finder>()->sawChild);

@@ -37,13 +37,13 @@ TEST_F(TaskTest, EachWaitKindResumesWhereTheFrameOrderSays) {
     };
     engine.Tasks().Start(body(), "t");
     EXPECT_EQ(trace, std::vector<std::string>{"begin@0"}) << "runs up to its first wait at once";
-    Frame();  // 1: next frame
-    Frame();  // 2
+    Frame();                              // 1: next frame
+    Frame();                              // 2
     for (int i = 0; i < 4; ++i) Frame();  // 0.25 s after frame 2 is frame 5
     flag->done = true;
     Frame();
-    EXPECT_EQ(trace, (std::vector<std::string>{"begin@0", "next@1", "end@1", "seconds@4",
-                                               "operation@7"}));
+    EXPECT_EQ(trace,
+              (std::vector<std::string>{"begin@0", "next@1", "end@1", "seconds@4", "operation@7"}));
     EXPECT_FALSE(engine.Tasks().IsRunning("t"));
 }
 
@@ -112,9 +112,9 @@ TEST_F(TaskTest, UncaughtErrorIsLoggedWithTheTaskName) {
 TEST_F(TaskTest, RepeatingInvocationsFollowScaledTime) {
     int calls = 0;
     engine.Tasks().InvokeRepeating("tick", nullptr, 0.2f, 0.3f, [&] { ++calls; });
-    Frame();                       // t=0.1
+    Frame();  // t=0.1
     EXPECT_EQ(calls, 0);
-    Frame();                       // t=0.2
+    Frame();  // t=0.2
     EXPECT_EQ(calls, 1);
     for (int i = 0; i < 3; ++i) Frame();  // t=0.5
     EXPECT_EQ(calls, 2);

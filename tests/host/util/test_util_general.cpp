@@ -63,7 +63,8 @@ TEST(UtilText, StrInsertCountsUtf16Units) {
 }
 
 TEST(UtilLog, LogFileStartsAfreshPastTwoMiB) {
-    auto dir = std::filesystem::temp_directory_path() / ("gh-logfile-" + std::to_string(::getpid()));
+    auto dir =
+        std::filesystem::temp_directory_path() / ("gh-logfile-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     engine::Device::Overrides o;
     o.dataPath = dir.string();
