@@ -3,6 +3,8 @@
 // check digests every downloaded bundle, so this loop sits on the update path.
 //
 // Prints figures only; the goal (ours/md5sum >= 0.9) is reported, never enforced.
+#include <sys/resource.h>
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -90,6 +92,12 @@ double BestMiBps(const std::function<std::string()>& run, std::string& digest) {
 
 }  // namespace
 
+long PeakRssKiB() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
 int main() {
     std::string dir = (std::filesystem::temp_directory_path() / "gh-md5bench-XXXXXX").string();
     if (!::mkdtemp(dir.data())) {
@@ -106,16 +114,19 @@ int main() {
 
     std::string ours, theirs;
     double oursMiBps = 0;
+    long rssBeforeKiB = PeakRssKiB();
     try {
         oursMiBps = BestMiBps([&] { return host::Util::MD5File(file); }, ours);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "MD5File failed: %s\n", e.what());
     }
+    long rssGrowthKiB = PeakRssKiB() - rssBeforeKiB;
     const double md5sumMiBps = BestMiBps([&] { return RunMd5sum(file); }, theirs);
     std::filesystem::remove_all(dir);
 
     std::printf("file           %zu MiB, best of %d, warm page cache\n", kFileBytes >> 20, kRuns);
     std::printf("Util::MD5File  %8.1f MiB/s  %s\n", oursMiBps, ours.c_str());
+    std::printf("peak memory growth while digesting: %ld KiB\n", rssGrowthKiB);
     if (theirs.empty()) {
         std::printf("md5sum         unavailable\n");
         return 0;

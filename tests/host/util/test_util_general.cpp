@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <fstream>
@@ -142,6 +143,31 @@ TEST(UtilFiles, ErrorsOnMissingFiles) {
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("/nonexistent/file"), std::string::npos);
     }
+}
+
+}  // namespace
+}  // namespace host
+
+namespace host {
+namespace {
+
+long PeakRssKiB() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+TEST(UtilDigestMemory, Md5FileReadsInConstantMemory) {
+    auto file = std::filesystem::temp_directory_path() / ("gh-md5-mem-" + std::to_string(::getpid()));
+    {
+        std::ofstream out(file, std::ios::binary);
+    }
+    std::filesystem::resize_file(file, 192u << 20);  // sparse: costs no disk
+    long before = PeakRssKiB();
+    EXPECT_EQ(Util::MD5File(file.string()).size(), 32u);
+    long growth = PeakRssKiB() - before;
+    std::filesystem::remove(file);
+    EXPECT_LT(growth, 32 * 1024) << "a 192 MiB file must not be held in memory";
 }
 
 }  // namespace
