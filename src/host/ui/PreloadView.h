@@ -22,10 +22,10 @@ public:
     // The percentage as the loading screen shows it: 0.25 -> "25%".
     static std::string FormatPercent(float progress);
 
-    engine::Text* mText = nullptr;
-    engine::Slider* mSlider = nullptr;
-    engine::RawImage* mTexture = nullptr;
-    engine::Node* czi = nullptr;
+    engine::Ref<engine::Text> mText;
+    engine::Ref<engine::Slider> mSlider;
+    engine::Ref<engine::RawImage> mTexture;
+    engine::Ref<engine::Node> czi;
 
 protected:
     void Start() override;
