@@ -44,7 +44,6 @@ void Engine::Guarded(Component* component, const char* hook, F&& fn) {
 
 void Engine::Register(Component* component) {
     components_.push_back(std::static_pointer_cast<Component>(component->shared_from_this()));
-    pendingStart_.push_back(components_.back());
     if (buildDepth_ > 0) {
         buildQueue_.push_back(components_.back());
         return;
@@ -64,6 +63,9 @@ void Engine::Wake(Component* component) {
 void Engine::SetEnabledHook(Component* component, bool enabled) {
     if (component->enabledHookRan_ == enabled) return;
     component->enabledHookRan_ = enabled;
+    // Becoming enabled on an active node is exactly what makes a component due to start.
+    if (enabled && !component->started_)
+        pendingStart_.push_back(std::static_pointer_cast<Component>(component->shared_from_this()));
     if (enabled)
         Guarded(component, "OnEnable", [&] { component->OnEnable(); });
     else
@@ -130,6 +132,7 @@ void Engine::QueueDestroy(Object* object) {
 void Engine::DestroyNow(Object* object) {
     auto keep = object->shared_from_this();
     object->MarkDestroyed();
+    componentsDirty_ = true;
     if (auto* component = dynamic_cast<Component*>(object)) {
         SetEnabledHook(component, false);
         if (component->awoken_) Guarded(component, "OnDestroy", [&] { component->OnDestroy(); });
@@ -189,11 +192,8 @@ void Engine::RunStarts() {
     pendingStart_.clear();
     for (auto& weak : pending) {
         auto c = weak.lock();
-        if (!c || c->IsDestroyed() || c->started_) continue;
-        if (!c->awoken_ || !c->IsActiveAndEnabled()) {
-            pendingStart_.push_back(weak);
-            continue;
-        }
+        // One disabled since it was queued comes back when it is enabled again.
+        if (!c || c->started_ || !c->awoken_ || !c->IsActiveAndEnabled()) continue;
         c->started_ = true;
         Guarded(c.get(), "Start", [&] { c->Start(); });
     }

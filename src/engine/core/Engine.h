@@ -123,6 +123,7 @@ private:
     std::vector<std::weak_ptr<Object>> destroyQueue_;
     std::vector<std::weak_ptr<Component>> buildQueue_;
     int buildDepth_ = 0;
+    bool componentsDirty_ = false;
 
     TaskScheduler tasks_;
     SceneSource sceneSource_;

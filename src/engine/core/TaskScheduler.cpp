@@ -30,7 +30,7 @@ Task::Awaiter::~Awaiter() {
 void detail::WaitAwaiter::await_suspend(Task::Handle h) {
     TaskRunner* runner = h.promise().runner;
     if (!runner) throw std::logic_error("a frame task waited outside the scheduler");
-    Engine* engine = Engine::Current();
+    Engine* engine = runner->engine;
     runner->wait = state;
     if (state.kind == WaitState::Kind::Seconds) runner->wait.until = engine->time + state.until;
     if (state.kind == WaitState::Kind::NextFrame) runner->wait.sinceFrame = engine->frameCount;
@@ -58,6 +58,7 @@ TaskScheduler::~TaskScheduler() {
 TaskHandle TaskScheduler::Start(Task task, std::string name, Object* owner) {
     if (!task) throw std::invalid_argument("frame task '" + name + "' has no body");
     auto runner = std::make_shared<TaskRunner>();
+    runner->engine = &engine_;
     runner->name = std::move(name);
     if (owner) {
         runner->owner = owner->shared_from_this();

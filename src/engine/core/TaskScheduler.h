@@ -16,6 +16,7 @@ class Component;
 // One started frame task: its coroutine stack (outermost first) and what the innermost waits for.
 class TaskRunner {
 public:
+    Engine* engine = nullptr;
     std::string name;
     std::weak_ptr<Object> owner;
     bool hasOwner = false;
