@@ -196,32 +196,44 @@ std::vector<uint8_t> AesTool::Decrypt(std::span<const uint8_t> array, int offset
 
 // --- files and streams ----------------------------------------------------------------------
 
+namespace {
+
+// The input is opened first so that a missing input leaves no empty output behind.
+struct FilePair {
+    FilePair(const std::string& input, const std::string& outputPath)
+        : in(input, std::ios::binary), output(outputPath) {
+        if (!in) ThrowFileError("cannot open", input);
+        out.open(outputPath, std::ios::binary | std::ios::trunc);
+        if (!out) ThrowFileError("cannot create", outputPath);
+    }
+    void Finish() {
+        in.close();
+        out.close();
+        if (!out) ThrowFileError("cannot write", output);
+    }
+    std::ifstream in;
+    std::ofstream out;
+    std::string output;
+};
+
+}  // namespace
+
 void AesTool::AESEncrypt(const std::string& input, const std::string& output,
                          std::span<uint8_t> buff, const std::string& secret) {
     RequireSalt();
     RequireBuffer(buff);
-    // The input is opened first so that a missing input leaves no empty output behind.
-    std::ifstream in(input, std::ios::binary);
-    if (!in) ThrowFileError("cannot open", input);
-    std::ofstream out(output, std::ios::binary | std::ios::trunc);
-    if (!out) ThrowFileError("cannot create", output);
-    EncryptStream(in, out, buff, secret);
-    in.close();
-    out.close();
-    if (!out) ThrowFileError("cannot write", output);
+    FilePair files(input, output);
+    EncryptStream(files.in, files.out, buff, secret);
+    files.Finish();
 }
 
 void AesTool::AESDecrypt(const std::string& input, const std::string& output,
                          std::span<uint8_t> buff, const std::string& secret) {
     RequireSalt();
     RequireBuffer(buff);
-    std::ifstream in(input, std::ios::binary);
-    if (!in) ThrowFileError("cannot open", input);
-    std::ofstream out(output, std::ios::binary | std::ios::trunc);
-    if (!out) ThrowFileError("cannot create", output);
-    AESDecrypt(in, out, buff, secret);
-    out.close();
-    if (!out) ThrowFileError("cannot write", output);
+    FilePair files(input, output);
+    AESDecrypt(files.in, files.out, buff, secret);
+    files.Finish();
 }
 
 void AesTool::EncryptStream(std::istream& input, std::ostream& output, std::span<uint8_t> buff,
