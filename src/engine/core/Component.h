@@ -37,9 +37,6 @@ protected:
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool paused) {}
 
-    // Overridden by types that want their hooks skipped cheaply every frame.
-    virtual bool WantsUpdate() const { return true; }
-
 private:
     friend class Node;
     friend class Engine;

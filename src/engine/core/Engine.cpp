@@ -183,7 +183,7 @@ void Engine::ForEachLive(const std::function<void(Component&)>& fn) {
     size_t count = components_.size();
     for (size_t i = 0; i < count && i < components_.size(); ++i) {
         auto c = components_[i].lock();
-        if (c && c->started_ && c->IsActiveAndEnabled() && c->WantsUpdate()) fn(*c);
+        if (c && c->started_ && c->IsActiveAndEnabled()) fn(*c);
     }
 }
 

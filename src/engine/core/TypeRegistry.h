@@ -104,8 +104,9 @@ bool AcceptsAll(std::span<const Value> args, std::index_sequence<I...>) {
     return args.size() == sizeof...(A) && (ValueTraits<Bare<A>>::Accepts(args[I]) && ...);
 }
 
+// The signature half of an overload: what it takes and returns; the caller supplies `call`.
 template <class R, class... A>
-OverloadInfo MakeOverload(std::function<R(A...)> fn, bool withSelf) {
+OverloadInfo DescribeOverload() {
     OverloadInfo o;
     o.parameterTypes = {ValueTraits<Bare<A>>::kName...};
     if constexpr (std::is_void_v<R>)
@@ -114,9 +115,6 @@ OverloadInfo MakeOverload(std::function<R(A...)> fn, bool withSelf) {
         o.returnType = ValueTraits<Bare<R>>::kName;
     o.accepts = [](std::span<const Value> args) {
         return AcceptsAll<A...>(args, std::index_sequence_for<A...>{});
-    };
-    o.call = [fn = std::move(fn)](Object*, std::span<const Value> args) {
-        return CallWith(fn, args, std::index_sequence_for<A...>{});
     };
     return o;
 }
@@ -277,7 +275,7 @@ private:
     }
     template <class R, class... A>
     static OverloadInfo MakeFromFunction(std::function<R(A...)>*) {
-        return detail::MakeOverload(std::function<R(A...)>(), false);
+        return detail::DescribeOverload<R, A...>();
     }
     template <class R, class... A>
     static auto Indices(std::function<R(A...)>*) {
