@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ContentPacker.h"
 #include "app/HostSession.h"
 #include "engine/core/Log.h"
 
@@ -20,6 +21,7 @@ const char* kUsage = R"(usage:
   gamehost run --package DIR [--data DIR] [--frames N | --seconds S] [--screen WxH]
                [--language NAME] [--reachability none|carrier|lan] [--device-id ID]
                [--print-tree]
+  gamehost pack SRC --out DIR
   gamehost demo
 Runs headless with a fixed step when --frames or --seconds is given, else in real time until
 interrupted.
@@ -137,6 +139,20 @@ int Run(Arguments args) {
     return 0;
 }
 
+int Pack(int argc, char** argv) {
+    if (argc < 3 || std::string(argv[2]).rfind("--", 0) == 0)
+        throw UsageError("pack needs the source tree: gamehost pack SRC --out DIR");
+    Arguments args(argc, argv, 3, {});
+    if (!args.Has("out")) throw UsageError("pack needs --out DIR");
+    ContentPacker::Options options;
+    options.source = argv[2];
+    options.out = args.Take("out");
+    args.ExpectNoneLeft();
+    options.progress = [](const std::string& line) { std::cerr << line << "\n"; };
+    ContentPacker(options).Run();
+    return 0;
+}
+
 int Demo() {
     std::filesystem::path package = std::filesystem::path(GH_EXAMPLES_DIR) / "demo" / "package";
     std::cerr << "gamehost demo: booting " << package.string() << " headless for 3 seconds\n";
@@ -160,6 +176,7 @@ int RunCommandLine(int argc, char** argv) {
     std::string command = argv[1];
     try {
         if (command == "run") return Run(Arguments(argc, argv, 2, {"print-tree"}));
+        if (command == "pack") return Pack(argc, argv);
         if (command == "demo") return Demo();
         throw UsageError("unknown command '" + command + "'");
     } catch (const UsageError& e) {

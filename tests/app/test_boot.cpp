@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "app/HostSession.h"
+#include "engine/assets/AssetBundleManifest.h"
+#include "engine/assets/BundleWriter.h"
 #include "engine/core/Engine.h"
 #include "host/core/AppFacade.h"
 #include "host/core/GameConst.h"
@@ -198,6 +200,18 @@ TEST_F(BootTest, EachStartupInitialisesTheFiveManagersAndRemovesThatPassLoadingS
                                  facade->GetManager<host::AudioGameMgr>()->isInit};
     };
     EXPECT_EQ(initialised(), std::vector<bool>(5, false));
+    // The smallest cache the bundle manager accepts: an empty index and an empty configuration.
+    std::filesystem::create_directories(host::GameConst::CachePath());
+    auto writeBundle = [](const std::string& file, engine::BundleAssetRecord record,
+                          const std::string& payload) {
+        engine::BundleWriter writer;
+        writer.Add(std::move(record), std::vector<uint8_t>(payload.begin(), payload.end()));
+        writer.Write(host::GameConst::CachePath() + file);
+    };
+    writeBundle("index.u3dres",
+                {"AssetBundleManifest", "AssetBundleManifest", "AssetBundleManifest.json", ""},
+                engine::AssetBundleManifest().ToJson());
+    writeBundle("assetconfig.u3dres", {"AssetConfig", "TextAsset", "AssetConfig.txt", ""}, "");
     facade->GetManager<host::MainGameMgr>()->UpdateVersionFinish();
     Engine().Step(1.0f / 30);
     EXPECT_EQ(initialised(), std::vector<bool>(5, true));

@@ -3,6 +3,7 @@
 #include <any>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -142,6 +143,30 @@ struct ValueTraits<T*, std::enable_if_t<std::is_base_of_v<Object, T>>> {
     static bool Accepts(const Value& v) {
         return v.IsNil() || (v.IsObject() && dynamic_cast<T*>(v.AsObject()));
     }
+};
+
+// Shared assets travel like any object: as a weak handle, the owner keeps them alive.
+template <class T>
+struct ValueTraits<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<Object, T>>> {
+    static constexpr const char* kName = "object";
+    static Value To(const std::shared_ptr<T>& v) { return Value(static_cast<Object*>(v.get())); }
+    static std::shared_ptr<T> From(const Value& v) {
+        T* t = ValueTraits<T*>::From(v);
+        return t ? std::static_pointer_cast<T>(t->shared_from_this()) : nullptr;
+    }
+    static bool Accepts(const Value& v) { return ValueTraits<T*>::Accepts(v); }
+};
+
+// An absent optional is nil.
+template <class T>
+struct ValueTraits<std::optional<T>> {
+    static constexpr const char* kName = ValueTraits<T>::kName;
+    static Value To(const std::optional<T>& v) { return v ? ValueTraits<T>::To(*v) : Value(); }
+    static std::optional<T> From(const Value& v) {
+        if (v.IsNil()) return std::nullopt;
+        return ValueTraits<T>::From(v);
+    }
+    static bool Accepts(const Value& v) { return v.IsNil() || ValueTraits<T>::Accepts(v); }
 };
 
 template <class T>

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+// The content pipeline behind `gamehost pack`. It reads a source tree
+//
+//   SRC/assetconfig.txt   folder keys and bundle kinds, "key|kind" a line
+//   SRC/assets/...        the assets, by asset path (folders, then a file with its extension)
+//   SRC/data/...          data files, fetched through the data version list
+//   SRC/config.txt        the remote configuration (a default is written when absent)
+//   SRC/pack.json         optional: {"os": "android", "resources": "res/", "version": "1.0"}
+//   SRC/package/...       optional: the application package to fill (GameSetting.xml, scenes, ...)
+//
+// and writes the resource server's tree and the package:
+//
+//   OUT/server/<version>/config.txt
+//   OUT/server/<resources><os>/   every bundle, "filever.txt", "addfilever.txt"
+//   OUT/server/<resources>data/   the data files, "configver.txt"
+//   OUT/package/assets/ResFiles/  what the first start copies into the device cache
+//
+// The same input always yields the same bytes, so a digest changes only with the content.
+class ContentPacker {
+public:
+    struct Options {
+        std::filesystem::path source;
+        std::filesystem::path out;
+        // One line per step of the work; null for silence.
+        std::function<void(const std::string&)> progress;
+    };
+    struct Report {
+        std::vector<std::string> bundles;  // every bundle written, index and config included
+        size_t assets = 0;
+        std::filesystem::path serverRoot;
+        std::filesystem::path gameFolder;
+        std::filesystem::path dataFolder;
+        std::filesystem::path package;
+    };
+
+    explicit ContentPacker(Options options) : options_(std::move(options)) {}
+
+    // Throws std::runtime_error naming the file (and line) at fault; nothing already in OUT is
+    // half-written, because each file is replaced atomically.
+    Report Run();
+
+private:
+    Options options_;
+};
+
+}  // namespace app
