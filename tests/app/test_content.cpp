@@ -11,6 +11,7 @@
 
 #include "app/HostSession.h"
 #include "engine/assets/AssetBundle.h"
+#include "engine/assets/BundleWriter.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/io/FileUtil.h"
@@ -351,6 +352,31 @@ TEST_F(AssetMgrTest, ReadsFromTheCacheOutsidePackageModeWithoutFallingBack) {
         fs::copy_file(e.path(), host::GameConst::CachePath() + e.path().filename().string());
     mgr_->Initialize();
     EXPECT_TRUE(mgr_->LoadAssetBundle("ui_main.u3dres"));
+
+    // A damaged cached bundle is refused with its reason; the rest stays usable.
+    std::string bag = host::GameConst::CachePath() + "ui_bag.u3dres";
+    std::vector<uint8_t> bytes = engine::file::ReadAll(bag);
+    bytes.resize(bytes.size() / 2);
+    engine::file::WriteAtomic(bag, bytes);
+    EXPECT_FALSE(mgr_->LoadAssetBundle("ui_bag.u3dres"));
+    EXPECT_TRUE(Logged("Load AssetBundle failed: " + bag));
+    EXPECT_TRUE(std::any_of(log_.begin(), log_.end(), [&](const std::string& line) {
+        return line.rfind(bag + ": ", 0) == 0;
+    }));
+    EXPECT_TRUE(mgr_->LoadSprite("ui/common/icon.png"));
+
+    // A malformed configuration stops initialisation, naming the file and the line.
+    engine::BundleWriter config;
+    std::string text = "ui|1\nui/main";
+    config.Add({"AssetConfig", "TextAsset", "AssetConfig.txt", ""},
+               std::vector<uint8_t>(text.begin(), text.end()));
+    config.Write(host::GameConst::CachePath() + "assetconfig.u3dres");
+    try {
+        mgr_->Initialize();
+        ADD_FAILURE() << "accepted";
+    } catch (const std::runtime_error& e) {
+        EXPECT_THAT(e.what(), HasSubstr("assetconfig.u3dres:AssetConfig:2: expected 'key|kind'"));
+    }
 }
 
 }  // namespace

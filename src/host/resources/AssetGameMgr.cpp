@@ -62,7 +62,9 @@ bool IsTemplatePath(const std::string& path) {
 }  // namespace
 
 void AssetGameMgr::Initialize() {
-    mAssetCache.clear();
+    // A restart has closed everything already; anything still open would otherwise stay open
+    // for good once its entry is forgotten.
+    UnloadAllAssetBundle(false);
     mAssetIndex.clear();
     mManifest = LoadAssetManifest(GetAssetPath(kIndexBundle));
     mAssetConfig = LoadAssetConfig(GetAssetPath(kConfigBundle));
