@@ -12,6 +12,12 @@ struct Vector2 {
     bool operator==(const Vector2&) const = default;
 };
 
+// A rectangle by its corner and size; which corner depends on the space it lives in.
+struct Rect {
+    float x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const Rect&) const = default;
+};
+
 struct Vector3 {
     float x = 0, y = 0, z = 0;
     Vector3 operator+(const Vector3& o) const { return {x + o.x, y + o.y, z + o.z}; }

@@ -94,6 +94,11 @@ Vector3 ValueTraits<Vector3>::From(const Value& v) {
     return {Element(l, 0, 0), Element(l, 1, 0), Element(l, 2, 0)};
 }
 
+Rect ValueTraits<Rect>::From(const Value& v) {
+    const ValueList& l = v.AsList();
+    return {Element(l, 0, 0), Element(l, 1, 0), Element(l, 2, 0), Element(l, 3, 0)};
+}
+
 Color ValueTraits<Color>::From(const Value& v) {
     const ValueList& l = v.AsList();
     return {Element(l, 0, 1), Element(l, 1, 1), Element(l, 2, 1), Element(l, 3, 1)};

@@ -209,6 +209,14 @@ struct ValueTraits<Color> {
     static bool Accepts(const Value& v) { return v.IsList(); }
 };
 
+template <>
+struct ValueTraits<Rect> {
+    static constexpr const char* kName = "Rect";
+    static Value To(const Rect& v) { return Value(ValueList{v.x, v.y, v.width, v.height}); }
+    static Rect From(const Value& v);
+    static bool Accepts(const Value& v) { return v.IsList(); }
+};
+
 template <class T>
 using Bare = std::remove_cvref_t<T>;
 
