@@ -7,8 +7,8 @@
 #include <set>
 #include <stdexcept>
 
-#include "engine/assets/AudioClip.h"
 #include "engine/assets/AssetBundleManifest.h"
+#include "engine/assets/AudioClip.h"
 #include "engine/assets/BundleWriter.h"
 #include "engine/assets/Material.h"
 #include "engine/assets/Texture2D.h"
@@ -44,7 +44,8 @@ struct Settings {
 };
 
 bool EndsWith(const std::string& s, const std::string& suffix) {
-    return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return s.size() >= suffix.size() &&
+           s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 std::string Lower(std::string s) {
@@ -90,7 +91,8 @@ Settings ReadSettings(const fs::path& src) {
     // The package's own settings name the version the host will ask for; they win.
     fs::path setting = src / "package" / "assets" / "GameSetting.xml";
     if (fs::exists(setting))
-        s.version = host::GameSetting::Parse(engine::file::ReadText(setting), setting.string()).version;
+        s.version =
+            host::GameSetting::Parse(engine::file::ReadText(setting), setting.string()).version;
     return s;
 }
 
@@ -273,7 +275,8 @@ ContentPacker::Report ContentPacker::Run() {
 
     fs::path configFile = src / "assetconfig.txt";
     if (!fs::exists(configFile))
-        throw std::runtime_error(configFile.string() + ": missing; it maps asset folders to bundles");
+        throw std::runtime_error(configFile.string() +
+                                 ": missing; it maps asset folders to bundles");
     host::AssetConfig::Map config =
         host::AssetConfig::Parse(engine::file::ReadText(configFile), configFile.string());
 
@@ -374,8 +377,10 @@ ContentPacker::Report ContentPacker::Run() {
     }
     for (const auto& [name, file] : data) dataLines.push_back(VersionLine(name, file));
     engine::file::WriteAtomic(report.gameFolder / host::GameConst::FileData, JoinLines(gameLines));
-    engine::file::WriteAtomic(report.gameFolder / host::GameConst::AddFileData, JoinLines(addLines));
-    engine::file::WriteAtomic(report.dataFolder / host::GameConst::FileDataTxt, JoinLines(dataLines));
+    engine::file::WriteAtomic(report.gameFolder / host::GameConst::AddFileData,
+                              JoinLines(addLines));
+    engine::file::WriteAtomic(report.dataFolder / host::GameConst::FileDataTxt,
+                              JoinLines(dataLines));
 
     // --- remote configuration --------------------------------------------------------------
     fs::path configOut = report.serverRoot / settings.version / "config.txt";

@@ -28,8 +28,8 @@ using ::testing::HasSubstr;
 namespace {
 
 fs::path TempDir(const std::string& what) {
-    fs::path dir = fs::temp_directory_path() /
-                   ("gh-content-" + std::to_string(::getpid()) + "-" + what);
+    fs::path dir =
+        fs::temp_directory_path() / ("gh-content-" + std::to_string(::getpid()) + "-" + what);
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
@@ -91,10 +91,10 @@ TEST(Pack, WritesTheServerTreeAndThePackage) {
         EXPECT_EQ(line.substr(second + 1), std::to_string(fs::file_size(game / name)));
         EXPECT_EQ(engine::file::ReadAll(game / name), engine::file::ReadAll(res / name)) << name;
     }
-    EXPECT_THAT(names, ElementsAre("assetconfig.u3dres", "fonts_texten.u3dres",
-                                   "fonts_texthk.u3dres", "icons_item_sword.u3dres",
-                                   "index.u3dres", "modimage_bag.u3dres", "ui_bag.u3dres",
-                                   "ui_common.u3dres", "ui_main.u3dres"));
+    EXPECT_THAT(names,
+                ElementsAre("assetconfig.u3dres", "fonts_texten.u3dres", "fonts_texthk.u3dres",
+                            "icons_item_sword.u3dres", "index.u3dres", "modimage_bag.u3dres",
+                            "ui_bag.u3dres", "ui_common.u3dres", "ui_main.u3dres"));
     std::string data = engine::file::ReadText(Packed::out / "server/res/data/configver.txt");
     EXPECT_THAT(data, ::testing::StartsWith("items.txt|"));
     EXPECT_EQ(engine::file::ReadText(res / "configver.txt"), data);
@@ -138,22 +138,29 @@ TEST(Pack, BadSourceTreesFailNamingTheFile) {
         {"no-config", {{"assets/ui/a.txt", "x"}}, "assetconfig.txt: missing"},
         {"no-bar", {{"assetconfig.txt", "ui|1\nsounds"}}, "assetconfig.txt:2: expected 'key|kind'"},
         {"bad-kind", {{"assetconfig.txt", "ui|one"}}, "assetconfig.txt:1: bundle kind 'one'"},
-        {"dup-key", {{"assetconfig.txt", "ui|1\nui|2"}}, "assetconfig.txt:2: key 'ui' appears twice"},
-        {"no-key", {{"assetconfig.txt", "ui|1"}, {"assets/sounds/a.txt", "x"}},
+        {"dup-key",
+         {{"assetconfig.txt", "ui|1\nui|2"}},
+         "assetconfig.txt:2: key 'ui' appears twice"},
+        {"no-key",
+         {{"assetconfig.txt", "ui|1"}, {"assets/sounds/a.txt", "x"}},
          "assets/sounds/a.txt: no key for folder 'sounds'"},
         {"kind3", {{"assetconfig.txt", "fonts|3"}, {"assets/fonts", "x"}}, "assets/fonts: "},
-        {"bad-kind-used", {{"assetconfig.txt", "ui|9"}, {"assets/ui/a.txt", "x"}},
+        {"bad-kind-used",
+         {{"assetconfig.txt", "ui|9"}, {"assets/ui/a.txt", "x"}},
          "is not a bundle kind"},
         {"clash",
          {{"assetconfig.txt", "ui|1"}, {"assets/ui/a/x.txt", "1"}, {"assets/ui/b/x.txt", "2"}},
          "would both be the TextAsset 'x' of bundle ui.u3dres"},
-        {"bad-png", {{"assetconfig.txt", "ui|1"}, {"assets/ui/x.png", "not a png"}},
+        {"bad-png",
+         {{"assetconfig.txt", "ui|1"}, {"assets/ui/x.png", "not a png"}},
          "assets/ui/x.png"},
-        {"bad-prefab", {{"assetconfig.txt", "ui|1"}, {"assets/ui/x.prefab", "{\"name\": "}},
+        {"bad-prefab",
+         {{"assetconfig.txt", "ui|1"}, {"assets/ui/x.prefab", "{\"name\": "}},
          "assets/ui/x.prefab"},
         {"bad-material",
          {{"assetconfig.txt", "ui|1"},
-          {"assets/ui/x.mat", "{\"shader\": \"s\", \"textures\": {\"_MainTex\": \"ui/none.png\"}}"}},
+          {"assets/ui/x.mat",
+           "{\"shader\": \"s\", \"textures\": {\"_MainTex\": \"ui/none.png\"}}"}},
          "assets/ui/x.mat: texture 'ui/none.png' is not an asset of this tree"},
     };
     for (const BadTree& c : cases) {
@@ -225,20 +232,24 @@ TEST_F(AssetMgrTest, CountsHoldersOfBundlesAndTheirDependencies) {
     ASSERT_TRUE(mgr_->LoadAssetBundle("ui_main.u3dres"));
     ASSERT_TRUE(mgr_->LoadAssetBundle("ui_main.u3dres"));
     // The second load counts only the bundle itself.
-    EXPECT_EQ(Counts(), (Counted{{"icons_item_sword.u3dres", 1}, {"ui_common.u3dres", 1},
-                                 {"ui_main.u3dres", 2}}));
+    EXPECT_EQ(
+        Counts(),
+        (Counted{{"icons_item_sword.u3dres", 1}, {"ui_common.u3dres", 1}, {"ui_main.u3dres", 2}}));
     EXPECT_TRUE(Logged("Load AssetBundle: " + host::GameConst::AssetsPath() + "ui_main.u3dres"));
 
     // ui_bag shares ui_common: opened once, counted twice.
     ASSERT_TRUE(mgr_->LoadAssetBundle("ui_bag.u3dres"));
-    EXPECT_EQ(Counts(), (Counted{{"icons_item_sword.u3dres", 2}, {"ui_bag.u3dres", 1},
-                                 {"ui_common.u3dres", 2}, {"ui_main.u3dres", 2}}));
+    EXPECT_EQ(Counts(), (Counted{{"icons_item_sword.u3dres", 2},
+                                 {"ui_bag.u3dres", 1},
+                                 {"ui_common.u3dres", 2},
+                                 {"ui_main.u3dres", 2}}));
 
     mgr_->UnloadAssetBundle("ui_main.u3dres");
     EXPECT_EQ(Counts()["ui_main.u3dres"], 1);
     mgr_->UnloadAssetBundle("ui_main.u3dres");
-    EXPECT_EQ(Counts(), (Counted{{"icons_item_sword.u3dres", 1}, {"ui_bag.u3dres", 1},
-                                 {"ui_common.u3dres", 1}}));
+    EXPECT_EQ(
+        Counts(),
+        (Counted{{"icons_item_sword.u3dres", 1}, {"ui_bag.u3dres", 1}, {"ui_common.u3dres", 1}}));
     EXPECT_TRUE(Logged("Unload AssetBundle: ui_main.u3dres"));
     mgr_->UnloadAssetBundle("ui_bag.u3dres");
     EXPECT_TRUE(mgr_->AssetCache().empty());
@@ -307,7 +318,8 @@ TEST_F(AssetMgrTest, UncachedLoadsReleaseTheBundleAndUnloadAllCanDestroy) {
 
 TEST_F(AssetMgrTest, FailuresAreLoggedAndAnswerNone) {
     EXPECT_FALSE(mgr_->LoadAssetBundle("missing.u3dres"));
-    EXPECT_TRUE(Logged("Load AssetBundle failed: " + host::GameConst::AssetsPath() + "missing.u3dres"));
+    EXPECT_TRUE(
+        Logged("Load AssetBundle failed: " + host::GameConst::AssetsPath() + "missing.u3dres"));
     EXPECT_TRUE(mgr_->AssetCache().empty());
 
     EXPECT_FALSE(mgr_->LoadSprite("music/none.wav"));
@@ -332,19 +344,22 @@ TEST_F(AssetMgrTest, FontBundleComesFromTheLanguagesFileUnderTheNeutralName) {
     EXPECT_EQ(hk->text(), "font for HK");
     EXPECT_EQ(mgr_->ReferenceCount("fonts_text.u3dres"), 1);
     EXPECT_EQ(mgr_->ReferenceCount("fonts_texthk.u3dres"), 0);
-    EXPECT_TRUE(Logged("Load AssetBundle: " + host::GameConst::AssetsPath() + "fonts_texthk.u3dres"));
+    EXPECT_TRUE(
+        Logged("Load AssetBundle: " + host::GameConst::AssetsPath() + "fonts_texthk.u3dres"));
 
     Stop();
     Start(engine::SystemLanguage::English);
     auto en = mgr_->LoadText("fonts/text/Main.txt");
     ASSERT_TRUE(en);
     EXPECT_EQ(en->text(), "font for EN");
-    EXPECT_THAT(mgr_->GetAssetPath("fonts_text.u3dres"), ::testing::EndsWith("fonts_texten.u3dres"));
+    EXPECT_THAT(mgr_->GetAssetPath("fonts_text.u3dres"),
+                ::testing::EndsWith("fonts_texten.u3dres"));
 }
 
 TEST_F(AssetMgrTest, ReadsFromTheCacheOutsidePackageModeWithoutFallingBack) {
     host::GameConst::GameState = false;
-    EXPECT_EQ(mgr_->GetAssetPath("ui_main.u3dres"), host::GameConst::CachePath() + "ui_main.u3dres");
+    EXPECT_EQ(mgr_->GetAssetPath("ui_main.u3dres"),
+              host::GameConst::CachePath() + "ui_main.u3dres");
     EXPECT_FALSE(mgr_->LoadAssetBundle("ui_main.u3dres"));  // the cache is still empty
     EXPECT_THROW(mgr_->Initialize(), std::runtime_error);
     fs::create_directories(host::GameConst::CachePath());

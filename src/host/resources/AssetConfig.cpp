@@ -73,8 +73,8 @@ std::string OneSegmentName(int32_t kind, const std::vector<std::string_view>& s,
             return PerFileName(path);
         case 3:
             if (s.size() < 2)
-                throw std::invalid_argument("asset path '" + std::string(path) +
-                                            "': folder '" + std::string(s[0]) +
+                throw std::invalid_argument("asset path '" + std::string(path) + "': folder '" +
+                                            std::string(s[0]) +
                                             "' has bundle kind 3, which needs a second segment");
             return Join(s, 2);
         default:
@@ -119,8 +119,8 @@ std::optional<std::string> AssetConfig::BundleName(const Map& config, std::strin
                                                    std::string_view extension) {
     std::vector<std::string_view> s = Split(path, '/');
     std::string base;
-    if (auto two = s.size() >= 3 ? config.find(std::string(s[0]) + "/" + std::string(s[1]))
-                                 : config.end();
+    if (auto two =
+            s.size() >= 3 ? config.find(std::string(s[0]) + "/" + std::string(s[1])) : config.end();
         two != config.end()) {
         base = TwoSegmentName(two->second, s, path);
     } else if (auto one = config.find(std::string(s[0])); one != config.end()) {

@@ -16,9 +16,10 @@ class AssetConfig {
 public:
     using Map = std::map<std::string, int32_t>;
 
-    // Lines "key|kind" separated by line feeds; an empty text has no keys. Throws std::runtime_error naming `source` and
-    // the line for a line without "|", a kind that is not a decimal 32-bit integer, or a key
-    // met twice. A single line feed after the last line is accepted.
+    // Lines "key|kind" separated by line feeds; an empty text has no keys. Throws
+    // std::runtime_error naming `source` and the line for a line without "|", a kind that is not a
+    // decimal 32-bit integer, or a key met twice. A single line feed after the last line is
+    // accepted.
     static Map Parse(std::string_view text, const std::string& source);
 
     // The same text back, in key order, without a final line feed.

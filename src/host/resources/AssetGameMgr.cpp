@@ -56,7 +56,8 @@ std::string Lower(std::string s) {
 
 bool IsTemplatePath(const std::string& path) {
     static const std::string ext = ".prefab";
-    return path.size() >= ext.size() && path.compare(path.size() - ext.size(), ext.size(), ext) == 0;
+    return path.size() >= ext.size() &&
+           path.compare(path.size() - ext.size(), ext.size(), ext) == 0;
 }
 
 }  // namespace
@@ -279,11 +280,17 @@ std::shared_ptr<engine::Object> AssetGameMgr::LoadUncachedAsset(const std::strin
     return asset;
 }
 
-void AssetGameMgr::AddAssetFlag(const std::string& name) { mAssetMap.emplace(name, true); }
+void AssetGameMgr::AddAssetFlag(const std::string& name) {
+    mAssetMap.emplace(name, true);
+}
 
-void AssetGameMgr::UnloadAsset(engine::Object* asset) { engine::AssetStore::UnloadAsset(asset); }
+void AssetGameMgr::UnloadAsset(engine::Object* asset) {
+    engine::AssetStore::UnloadAsset(asset);
+}
 
-void AssetGameMgr::UnloadUnusedAssets() { engine::AssetStore::UnloadUnusedAssets(); }
+void AssetGameMgr::UnloadUnusedAssets() {
+    engine::AssetStore::UnloadUnusedAssets();
+}
 
 int32_t AssetGameMgr::ReferenceCount(const std::string& abname) const {
     auto it = mAssetCache.find(abname);

@@ -52,7 +52,8 @@ public:
 
     // A ".prefab" path loads the template of that name; any other the first asset of the name.
     std::shared_ptr<engine::Object> LoadAsset(const std::string& path);
-    std::shared_ptr<engine::Object> LoadAsset(const std::string& path, const engine::TypeInfo* type);
+    std::shared_ptr<engine::Object> LoadAsset(const std::string& path,
+                                              const engine::TypeInfo* type);
     std::shared_ptr<engine::Object> LoadAsset(const std::string& abname, const std::string& name,
                                               const engine::TypeInfo* type);
     template <class T>

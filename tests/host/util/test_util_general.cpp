@@ -158,10 +158,9 @@ long PeakRssKiB() {
 }
 
 TEST(UtilDigestMemory, Md5FileReadsInConstantMemory) {
-    auto file = std::filesystem::temp_directory_path() / ("gh-md5-mem-" + std::to_string(::getpid()));
-    {
-        std::ofstream out(file, std::ios::binary);
-    }
+    auto file =
+        std::filesystem::temp_directory_path() / ("gh-md5-mem-" + std::to_string(::getpid()));
+    { std::ofstream out(file, std::ios::binary); }
     std::filesystem::resize_file(file, 192u << 20);  // sparse: costs no disk
     long before = PeakRssKiB();
     EXPECT_EQ(Util::MD5File(file.string()).size(), 32u);
