@@ -298,6 +298,18 @@ TEST_F(AssetMgrTest, LoadsEveryKindOfAssetByPath) {
     EXPECT_TRUE(Logged("Failed to get AssetBundle name: icons/item/other.png"));
 }
 
+TEST_F(AssetMgrTest, ScriptsReachTheLoadsThroughTheTypeRegistry) {
+    const engine::TypeInfo& type = mgr_->GetType();
+    std::vector<engine::Value> args{engine::Value("ui/common/atlas.png")};
+    engine::Value sprites = type.Invoke("LoadSprites", mgr_, args);
+    ASSERT_EQ(sprites.AsList().size(), 2u);
+    EXPECT_EQ(sprites.AsList()[1].AsObject()->GetName(), "right");
+    EXPECT_EQ(type.Invoke("LoadAll", mgr_, args).AsList().size(), 3u);
+    args = {engine::Value("nowhere/x.png")};
+    EXPECT_TRUE(type.Invoke("LoadAll", mgr_, args).IsNil());
+    EXPECT_TRUE(type.Invoke("GetAssetBundleName", mgr_, args).IsNil());
+}
+
 TEST_F(AssetMgrTest, UncachedLoadsReleaseTheBundleAndUnloadAllCanDestroy) {
     auto text = mgr_->LoadUncachedAsset("ModImage/bag/title.png");
     ASSERT_TRUE(text);

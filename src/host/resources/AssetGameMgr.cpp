@@ -35,6 +35,7 @@ GH_TYPE(AssetGameMgr, "AssetGameMgr") {
     t.Method("LoadMaterial", &AssetGameMgr::LoadMaterial);
     t.Method("LoadAudioClip", &AssetGameMgr::LoadAudioClip);
     t.Method("LoadVideoClip", &AssetGameMgr::LoadVideoClip);
+    t.Method("LoadAll", &AssetGameMgr::LoadAll);
     t.Method("LoadSprites", &AssetGameMgr::LoadSprites);
     t.Method("LoadUncachedAsset", &AssetGameMgr::LoadUncachedAsset);
     t.Method("AddAssetFlag", &AssetGameMgr::AddAssetFlag);

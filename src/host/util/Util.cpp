@@ -13,7 +13,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "engine/assets/Resources.h"
+#include "engine/assets/AssetStore.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Utf16.h"
@@ -220,7 +220,7 @@ void Util::CreateFolder(const std::string& path) {
 }
 
 void Util::ClearMemory() {
-    engine::Resources::UnloadUnused();
+    engine::AssetStore::UnloadUnusedAssets();
 }
 
 bool Util::NetAvailable() {
