@@ -20,6 +20,7 @@
 #include "host/core/MainGameMgr.h"
 #include "host/resources/AssetGameMgr.h"
 #include "host/util/Util.h"
+#include "support/LogCapture.h"
 
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
@@ -197,23 +198,19 @@ protected:
         session_->GetEngine().Step(1.0f / 30);
         host::GameConst::GameState = true;  // read the bundles straight from the package
         host::GameConst::LogState = true;
-        listener_ = engine::Log::AddThreadedListener(
-            [this](engine::LogLevel, const std::string& text) { log_.push_back(text); });
+        log_ = std::make_unique<testsupport::LogCapture>();
         host::AppFacade::Instance()->GetManager<host::MainGameMgr>()->UpdateVersionFinish();
         mgr_ = host::AppFacade::Instance()->GetManager<host::AssetGameMgr>();
         ASSERT_TRUE(mgr_ && mgr_->isInit);
     }
     void Stop() {
-        engine::Log::RemoveListener(listener_);
-        log_.clear();
+        log_.reset();
         session_.reset();
         engine::mvc::Facade::ResetInstance();
         host::GameConst::ResetForTests();
         fs::remove_all(data_);
     }
-    bool Logged(const std::string& text) const {
-        return std::find(log_.begin(), log_.end(), text) != log_.end();
-    }
+    bool Logged(const std::string& text) const { return log_->Has(text); }
     std::map<std::string, int> Counts() const {
         std::map<std::string, int> counts;
         for (const auto& [name, data] : mgr_->AssetCache()) counts[name] = data.reference;
@@ -223,8 +220,7 @@ protected:
     fs::path data_;
     std::unique_ptr<app::HostSession> session_;
     host::AssetGameMgr* mgr_ = nullptr;
-    std::vector<std::string> log_;
-    int listener_ = 0;
+    std::unique_ptr<testsupport::LogCapture> log_;
 };
 
 TEST_F(AssetMgrTest, CountsHoldersOfBundlesAndTheirDependencies) {
@@ -387,8 +383,8 @@ TEST_F(AssetMgrTest, ReadsFromTheCacheOutsidePackageModeWithoutFallingBack) {
     engine::file::WriteAtomic(bag, bytes);
     EXPECT_FALSE(mgr_->LoadAssetBundle("ui_bag.u3dres"));
     EXPECT_TRUE(Logged("Load AssetBundle failed: " + bag));
-    EXPECT_TRUE(std::any_of(log_.begin(), log_.end(), [&](const std::string& line) {
-        return line.rfind(bag + ": ", 0) == 0;
+    EXPECT_TRUE(std::any_of(log_->lines.begin(), log_->lines.end(), [&](const auto& line) {
+        return line.second.rfind(bag + ": ", 0) == 0;
     }));
     EXPECT_TRUE(mgr_->LoadSprite("ui/common/icon.png"));
 

@@ -7,6 +7,7 @@
 #include "engine/assets/Sprite.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/core/Log.h"
+#include "support/LogCapture.h"
 
 namespace engine {
 namespace {
@@ -112,18 +113,7 @@ TEST(BundleErrors, OpeningABadFileNamesItAndTheFault) {
     }
 }
 
-class LogCapture {
-public:
-    LogCapture()
-        : id_(Log::AddThreadedListener([this](LogLevel level, const std::string& message) {
-              if (level == LogLevel::Error) errors.push_back(message);
-          })) {}
-    ~LogCapture() { Log::RemoveListener(id_); }
-    std::vector<std::string> errors;
-
-private:
-    int id_;
-};
+using testsupport::LogCapture;
 
 TEST(BundleErrors, ADamagedPayloadIsLoggedAndTheRestStillLoads) {
     iotest::TempDir dir;
@@ -143,13 +133,13 @@ TEST(BundleErrors, ADamagedPayloadIsLoggedAndTheRestStillLoads) {
 
     LogCapture log;
     EXPECT_EQ(bundle->LoadAsset("broken"), nullptr);
-    ASSERT_EQ(log.errors.size(), 1u);
-    EXPECT_THAT(log.errors[0], HasSubstr(file.string()));
-    EXPECT_THAT(log.errors[0], HasSubstr("ui/broken.png"));
+    ASSERT_EQ(log.Texts(LogLevel::Error).size(), 1u);
+    EXPECT_THAT(log.Texts(LogLevel::Error)[0], HasSubstr(file.string()));
+    EXPECT_THAT(log.Texts(LogLevel::Error)[0], HasSubstr("ui/broken.png"));
     EXPECT_EQ(bundle->LoadAsset<Sprite>("piece"), nullptr) << "its texture cannot be decoded";
     EXPECT_EQ(bundle->LoadAsset<Sprite>("outside"), nullptr);
-    EXPECT_THAT(log.errors.back(), HasSubstr("rect lies outside"));
-    EXPECT_THAT(log.errors.back(), HasSubstr("ui/small2.png"));
+    EXPECT_THAT(log.Texts(LogLevel::Error).back(), HasSubstr("rect lies outside"));
+    EXPECT_THAT(log.Texts(LogLevel::Error).back(), HasSubstr("ui/small2.png"));
 
     auto good = bundle->LoadAsset<TextAsset>("good");
     ASSERT_NE(good, nullptr);

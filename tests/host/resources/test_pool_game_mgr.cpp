@@ -12,6 +12,7 @@
 #include "engine/core/SceneLoader.h"
 #include "engine/mvc/Facade.h"
 #include "host/resources/PoolGameMgr.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -19,21 +20,8 @@ using engine::LogLevel;
 using engine::Node;
 using host::PoolGameMgr;
 
-using LogLine = std::pair<LogLevel, std::string>;
-
-// Everything the engine log receives while it lives.
-class LogCapture {
-public:
-    LogCapture()
-        : id_(engine::Log::AddThreadedListener([this](LogLevel level, const std::string& text) {
-              lines.emplace_back(level, text);
-          })) {}
-    ~LogCapture() { engine::Log::RemoveListener(id_); }
-    std::vector<LogLine> lines;
-
-private:
-    int id_;
-};
+using testsupport::LogCapture;
+using testsupport::LogLine;
 
 struct Bullet {
     int id = 0;

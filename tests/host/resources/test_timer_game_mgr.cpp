@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/mvc/Facade.h"
 #include "host/resources/TimerGameMgr.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -18,21 +19,8 @@ using engine::LogLevel;
 using host::TimerGameMgr;
 using host::TimerInfo;
 
-using LogLine = std::pair<LogLevel, std::string>;
-
-// Everything the engine log receives while it lives.
-class LogCapture {
-public:
-    LogCapture()
-        : id_(engine::Log::AddThreadedListener([this](LogLevel level, const std::string& text) {
-              lines.emplace_back(level, text);
-          })) {}
-    ~LogCapture() { engine::Log::RemoveListener(id_); }
-    std::vector<LogLine> lines;
-
-private:
-    int id_;
-};
+using testsupport::LogCapture;
+using testsupport::LogLine;
 
 // A quarter of a second is exact in binary, so tick times compare exactly. With the default
 // interval the manager starts in frame 1 (time 0.25) and then ticks at 1.25, 2.25, ...
