@@ -255,12 +255,28 @@ void CopyFile(const fs::path& from, const fs::path& to) {
     engine::file::WriteAtomic(to, engine::file::ReadAll(from));
 }
 
-// Bundles of an earlier run whose assets are gone would otherwise linger and be listed by
-// nobody, or be extracted by the next install.
-void RemoveStaleBundles(const fs::path& folder, const std::set<std::string>& keep) {
-    for (const auto& [name, file] : ListFiles(folder, false))
-        if (EndsWith(name, kExt) && !keep.count(name)) fs::remove(file);
-}
+// A folder that only the pack step writes. Files of an earlier run whose source is gone
+// would otherwise linger there, listed by nobody, and still be served or extracted.
+class OwnedFolder {
+public:
+    explicit OwnedFolder(fs::path dir) : dir_(std::move(dir)) {
+        engine::file::CreateDirectories(dir_);
+    }
+    // The path to write `name` to; it survives RemoveTheRest.
+    fs::path Write(const std::string& name) {
+        written_.insert(name);
+        return dir_ / name;
+    }
+    fs::path operator/(const std::string& name) const { return dir_ / name; }
+    void RemoveTheRest() const {
+        for (const auto& [name, file] : ListFiles(dir_, false))
+            if (!written_.count(name)) fs::remove(file);
+    }
+
+private:
+    fs::path dir_;
+    std::set<std::string> written_;
+};
 
 }  // namespace
 
@@ -285,7 +301,6 @@ ContentPacker::Report ContentPacker::Run() {
     report.gameFolder = report.serverRoot / (settings.resources + settings.os);
     report.dataFolder = report.serverRoot / (settings.resources + "data");
     report.package = options_.out / "package";
-    fs::path resFiles = report.package / "assets" / "ResFiles";
 
     // --- assets, their bundles and what they refer to -------------------------------------
     std::vector<Asset> assets;
@@ -334,12 +349,12 @@ ContentPacker::Report ContentPacker::Run() {
     }
 
     // --- bundles -------------------------------------------------------------------------
-    engine::file::CreateDirectories(report.gameFolder);
+    OwnedFolder game(report.gameFolder);
     size_t done = 0;
     for (auto& [bundle, members] : bundles) {
         engine::BundleWriter writer;
         for (Asset* a : members) writer.Add(std::move(a->record), std::move(a->payload));
-        writer.Write(report.gameFolder / bundle);
+        writer.Write(game.Write(bundle));
         report.bundles.push_back(bundle);
         say("pack: bundle " + std::to_string(++done) + "/" + std::to_string(bundles.size()) + " " +
             bundle + " (" + std::to_string(members.size()) + " assets)");
@@ -349,7 +364,7 @@ ContentPacker::Report ContentPacker::Run() {
                            const std::string& content) {
         engine::BundleWriter writer;
         writer.Add(std::move(record), std::vector<uint8_t>(content.begin(), content.end()));
-        writer.Write(report.gameFolder / bundle);
+        writer.Write(game.Write(bundle));
         report.bundles.push_back(bundle);
         say("pack: " + bundle);
     };
@@ -366,21 +381,19 @@ ContentPacker::Report ContentPacker::Run() {
         if (name.find('/') != std::string::npos)
             throw std::runtime_error(file.string() +
                                      ": data files sit at the top of data/, without folders");
-    engine::file::CreateDirectories(report.dataFolder);
-    for (const auto& [name, file] : data) CopyFile(file, report.dataFolder / name);
+    OwnedFolder dataFolder(report.dataFolder);
+    for (const auto& [name, file] : data) CopyFile(file, dataFolder.Write(name));
 
     // --- version lists -------------------------------------------------------------------
     std::vector<std::string> gameLines, addLines, dataLines;
     for (const std::string& b : report.bundles) {
-        gameLines.push_back(VersionLine(b, report.gameFolder / b));
+        gameLines.push_back(VersionLine(b, game / b));
         if (b.find("addast") != std::string::npos) addLines.push_back(gameLines.back());
     }
     for (const auto& [name, file] : data) dataLines.push_back(VersionLine(name, file));
-    engine::file::WriteAtomic(report.gameFolder / host::GameConst::FileData, JoinLines(gameLines));
-    engine::file::WriteAtomic(report.gameFolder / host::GameConst::AddFileData,
-                              JoinLines(addLines));
-    engine::file::WriteAtomic(report.dataFolder / host::GameConst::FileDataTxt,
-                              JoinLines(dataLines));
+    engine::file::WriteAtomic(game.Write(host::GameConst::FileData), JoinLines(gameLines));
+    engine::file::WriteAtomic(game.Write(host::GameConst::AddFileData), JoinLines(addLines));
+    engine::file::WriteAtomic(dataFolder.Write(host::GameConst::FileDataTxt), JoinLines(dataLines));
 
     // --- remote configuration --------------------------------------------------------------
     fs::path configOut = report.serverRoot / settings.version / "config.txt";
@@ -394,21 +407,18 @@ ContentPacker::Report ContentPacker::Run() {
     // --- the package -----------------------------------------------------------------------
     for (const auto& [rel, file] : ListFiles(src / "package", true))
         if (rel.rfind("assets/ResFiles/", 0) != 0) CopyFile(file, report.package / rel);
-    engine::file::CreateDirectories(resFiles);
-    std::set<std::string> packaged;
+    OwnedFolder resFiles(report.package / "assets" / "ResFiles");
     for (const std::string& b : report.bundles) {
         // Add-on bundles are fetched on request, never shipped.
-        if (b.find("addast") != std::string::npos) continue;
-        CopyFile(report.gameFolder / b, resFiles / b);
-        packaged.insert(b);
+        if (b.find("addast") == std::string::npos) CopyFile(game / b, resFiles.Write(b));
     }
-    for (const auto& [name, file] : data) CopyFile(file, resFiles / name);
-    CopyFile(report.gameFolder / host::GameConst::FileData, resFiles / host::GameConst::FileData);
-    CopyFile(report.dataFolder / host::GameConst::FileDataTxt,
-             resFiles / host::GameConst::FileDataTxt);
-    RemoveStaleBundles(report.gameFolder,
-                       std::set<std::string>(report.bundles.begin(), report.bundles.end()));
-    RemoveStaleBundles(resFiles, packaged);
+    for (const auto& [name, file] : data) CopyFile(file, resFiles.Write(name));
+    CopyFile(game / host::GameConst::FileData, resFiles.Write(host::GameConst::FileData));
+    CopyFile(dataFolder / host::GameConst::FileDataTxt,
+             resFiles.Write(host::GameConst::FileDataTxt));
+    game.RemoveTheRest();
+    dataFolder.RemoveTheRest();
+    resFiles.RemoveTheRest();
     say("pack: " + std::to_string(report.assets) + " assets in " +
         std::to_string(report.bundles.size()) + " bundles -> " + options_.out.string());
     return report;

@@ -106,10 +106,12 @@ TEST(Pack, WritesTheServerTreeAndThePackage) {
     EXPECT_TRUE(fs::exists(Packed::out / "package/assets/GameSetting.xml"));
 }
 
-TEST(Pack, SameInputGivesTheSameBytesAndStaleBundlesGo) {
+TEST(Pack, SameInputGivesTheSameBytesAndLeftoversGo) {
     fs::path again = TempDir("again");
     fs::create_directories(again / "server/res/android");
     engine::file::WriteAtomic(again / "server/res/android/gone.u3dres", "left over");
+    fs::create_directories(again / "package/assets/ResFiles");
+    engine::file::WriteAtomic(again / "package/assets/ResFiles/olddata.txt", "left over");
     ASSERT_EQ(Pack(fs::path(GH_FIXTURES) / "content", again), 0);
     EXPECT_EQ(ReadTree(again), ReadTree(Packed::out));
     fs::remove_all(again);
