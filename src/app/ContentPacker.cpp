@@ -278,54 +278,79 @@ private:
     std::set<std::string> written_;
 };
 
-}  // namespace
+// One run of the pipeline, step by step; each step reads what the ones before it left.
+class Job {
+public:
+    explicit Job(const ContentPacker::Options& options)
+        : options_(options),
+          src_(options.source),
+          settings_(ReadSettings(src_)),
+          configFile_(src_ / "assetconfig.txt"),
+          config_(ReadConfig(configFile_)),
+          report_(Layout(options, settings_)),
+          game_(report_.gameFolder),
+          data_(report_.dataFolder) {}
 
-ContentPacker::Report ContentPacker::Run() {
-    const fs::path& src = options_.source;
-    auto say = [&](const std::string& line) {
+    ContentPacker::Report Run() {
+        ReadAssets();
+        WriteBundles();
+        WriteIndexAndConfig();
+        WriteDataFiles();
+        WriteVersionLists();
+        WriteRemoteConfig();
+        WritePackage();
+        game_.RemoveTheRest();
+        data_.RemoveTheRest();
+        Say("pack: " + std::to_string(report_.assets) + " assets in " +
+            std::to_string(report_.bundles.size()) + " bundles -> " + options_.out.string());
+        return report_;
+    }
+
+private:
+    // Where everything goes, before anything is written.
+    static ContentPacker::Report Layout(const ContentPacker::Options& options, const Settings& s) {
+        ContentPacker::Report report;
+        report.serverRoot = options.out / "server";
+        report.gameFolder = report.serverRoot / (s.resources + s.os);
+        report.dataFolder = report.serverRoot / (s.resources + "data");
+        report.package = options.out / "package";
+        return report;
+    }
+
+    static host::AssetConfig::Map ReadConfig(const fs::path& file) {
+        if (!fs::exists(file))
+            throw std::runtime_error(file.string() + ": missing; it maps asset folders to bundles");
+        return host::AssetConfig::Parse(engine::file::ReadText(file), file.string());
+    }
+
+    void Say(const std::string& line) const {
         if (options_.progress) options_.progress(line);
-    };
-    if (!fs::is_directory(src))
-        throw std::runtime_error("source tree '" + src.string() + "' is not a folder");
-    Settings settings = ReadSettings(src);
-
-    fs::path configFile = src / "assetconfig.txt";
-    if (!fs::exists(configFile))
-        throw std::runtime_error(configFile.string() +
-                                 ": missing; it maps asset folders to bundles");
-    host::AssetConfig::Map config =
-        host::AssetConfig::Parse(engine::file::ReadText(configFile), configFile.string());
-
-    Report report;
-    report.serverRoot = options_.out / "server";
-    report.gameFolder = report.serverRoot / (settings.resources + settings.os);
-    report.dataFolder = report.serverRoot / (settings.resources + "data");
-    report.package = options_.out / "package";
-
-    // --- assets, their bundles and what they refer to -------------------------------------
-    std::vector<Asset> assets;
-    std::set<std::string> known;
-    for (auto& [path, file] : ListFiles(src / "assets", true)) {
-        if (EndsWith(path, kSpriteSheetSuffix)) continue;
-        known.insert(path);
-        Asset a;
-        a.path = path;
-        a.file = file;
-        assets.push_back(std::move(a));
     }
-    std::map<std::string, std::vector<Asset*>> bundles;
-    std::map<std::string, std::string> bundleOfPath;
-    for (size_t i = 0; i < assets.size(); ++i) {
-        Asset& a = assets[i];
-        if (i % 500 == 0 || i + 1 == assets.size())
-            say("pack: reading assets " + std::to_string(i + 1) + "/" +
-                std::to_string(assets.size()));
-        Describe(a, known);
-        a.bundle = BundleOf(config, a, configFile);
-        bundleOfPath[a.path] = a.bundle;
-        bundles[a.bundle].push_back(&a);
+
+    void ReadAssets() {
+        std::set<std::string> known;
+        for (auto& [path, file] : ListFiles(src_ / "assets", true)) {
+            if (EndsWith(path, kSpriteSheetSuffix)) continue;
+            known.insert(path);
+            Asset& a = assets_.emplace_back();
+            a.path = path;
+            a.file = file;
+        }
+        for (size_t i = 0; i < assets_.size(); ++i) {
+            Asset& a = assets_[i];
+            if (i % 500 == 0 || i + 1 == assets_.size())
+                Say("pack: reading assets " + std::to_string(i + 1) + "/" +
+                    std::to_string(assets_.size()));
+            Describe(a, known);
+            a.bundle = BundleOf(config_, a, configFile_);
+            bundleOfPath_[a.path] = a.bundle;
+            bundles_[a.bundle].push_back(&a);
+        }
+        for (const auto& [bundle, members] : bundles_) RefuseClashes(bundle, members);
+        report_.assets = assets_.size();
     }
-    for (const auto& [bundle, members] : bundles) {
+
+    static void RefuseClashes(const std::string& bundle, const std::vector<Asset*>& members) {
         std::map<std::pair<std::string, std::string>, const Asset*> seen;
         for (const Asset* a : members) {
             auto [it, fresh] = seen.emplace(std::pair(a->record.name, a->record.type), a);
@@ -336,92 +361,122 @@ ContentPacker::Report ContentPacker::Run() {
         }
     }
 
-    std::map<std::string, std::set<std::string>> direct;
-    for (const Asset& a : assets)
-        for (const std::string& ref : a.references)
-            if (bundleOfPath[ref] != a.bundle) direct[a.bundle].insert(bundleOfPath[ref]);
-    auto manifest = std::make_shared<engine::AssetBundleManifest>();
-    for (const auto& [bundle, members] : bundles) {
-        std::set<std::string> seen{bundle};
-        std::vector<std::string> all;
-        Closure(bundle, direct, seen, all);
-        manifest->Set(bundle, std::move(all));
+    std::shared_ptr<engine::AssetBundleManifest> Manifest() const {
+        std::map<std::string, std::set<std::string>> direct;
+        for (const Asset& a : assets_)
+            for (const std::string& ref : a.references)
+                if (const std::string& other = bundleOfPath_.at(ref); other != a.bundle)
+                    direct[a.bundle].insert(other);
+        auto manifest = std::make_shared<engine::AssetBundleManifest>();
+        for (const auto& [bundle, members] : bundles_) {
+            std::set<std::string> seen{bundle};
+            std::vector<std::string> all;
+            Closure(bundle, direct, seen, all);
+            manifest->Set(bundle, std::move(all));
+        }
+        return manifest;
     }
 
-    // --- bundles -------------------------------------------------------------------------
-    OwnedFolder game(report.gameFolder);
-    size_t done = 0;
-    for (auto& [bundle, members] : bundles) {
-        engine::BundleWriter writer;
-        for (Asset* a : members) writer.Add(std::move(a->record), std::move(a->payload));
-        writer.Write(game.Write(bundle));
-        report.bundles.push_back(bundle);
-        say("pack: bundle " + std::to_string(++done) + "/" + std::to_string(bundles.size()) + " " +
-            bundle + " (" + std::to_string(members.size()) + " assets)");
+    void WriteBundles() {
+        size_t done = 0;
+        for (auto& [bundle, members] : bundles_) {
+            engine::BundleWriter writer;
+            for (Asset* a : members) writer.Add(std::move(a->record), std::move(a->payload));
+            writer.Write(game_.Write(bundle));
+            report_.bundles.push_back(bundle);
+            Say("pack: bundle " + std::to_string(++done) + "/" + std::to_string(bundles_.size()) +
+                " " + bundle + " (" + std::to_string(members.size()) + " assets)");
+        }
     }
-    report.assets = assets.size();
-    auto writeSingle = [&](const std::string& bundle, engine::BundleAssetRecord record,
-                           const std::string& content) {
+
+    void WriteSingle(const std::string& bundle, engine::BundleAssetRecord record,
+                     const std::string& content) {
         engine::BundleWriter writer;
         writer.Add(std::move(record), std::vector<uint8_t>(content.begin(), content.end()));
-        writer.Write(game.Write(bundle));
-        report.bundles.push_back(bundle);
-        say("pack: " + bundle);
-    };
-    writeSingle("index.u3dres",
-                {"AssetBundleManifest", "AssetBundleManifest", "AssetBundleManifest.json", ""},
-                manifest->ToJson());
-    writeSingle("assetconfig.u3dres", {"AssetConfig", "TextAsset", "AssetConfig.txt", ""},
-                host::AssetConfig::Format(config));
-    std::sort(report.bundles.begin(), report.bundles.end());
-
-    // --- data files ----------------------------------------------------------------------
-    std::vector<std::pair<std::string, fs::path>> data = ListFiles(src / "data", true);
-    for (const auto& [name, file] : data)
-        if (name.find('/') != std::string::npos)
-            throw std::runtime_error(file.string() +
-                                     ": data files sit at the top of data/, without folders");
-    OwnedFolder dataFolder(report.dataFolder);
-    for (const auto& [name, file] : data) CopyFile(file, dataFolder.Write(name));
-
-    // --- version lists -------------------------------------------------------------------
-    std::vector<std::string> gameLines, addLines, dataLines;
-    for (const std::string& b : report.bundles) {
-        gameLines.push_back(VersionLine(b, game / b));
-        if (b.find("addast") != std::string::npos) addLines.push_back(gameLines.back());
+        writer.Write(game_.Write(bundle));
+        report_.bundles.push_back(bundle);
+        Say("pack: " + bundle);
     }
-    for (const auto& [name, file] : data) dataLines.push_back(VersionLine(name, file));
-    engine::file::WriteAtomic(game.Write(host::GameConst::FileData), JoinLines(gameLines));
-    engine::file::WriteAtomic(game.Write(host::GameConst::AddFileData), JoinLines(addLines));
-    engine::file::WriteAtomic(dataFolder.Write(host::GameConst::FileDataTxt), JoinLines(dataLines));
 
-    // --- remote configuration --------------------------------------------------------------
-    fs::path configOut = report.serverRoot / settings.version / "config.txt";
-    engine::file::CreateDirectories(configOut.parent_path());
-    if (fs::exists(src / "config.txt"))
-        CopyFile(src / "config.txt", configOut);
-    else
-        engine::file::WriteAtomic(
-            configOut, "GameVersion@1\nGAMECHANNEL@1\nGAMERESOURCES1@" + settings.resources + "\n");
+    void WriteIndexAndConfig() {
+        WriteSingle("index.u3dres",
+                    {"AssetBundleManifest", "AssetBundleManifest", "AssetBundleManifest.json", ""},
+                    Manifest()->ToJson());
+        WriteSingle("assetconfig.u3dres", {"AssetConfig", "TextAsset", "AssetConfig.txt", ""},
+                    host::AssetConfig::Format(config_));
+        std::sort(report_.bundles.begin(), report_.bundles.end());
+    }
 
-    // --- the package -----------------------------------------------------------------------
-    for (const auto& [rel, file] : ListFiles(src / "package", true))
-        if (rel.rfind("assets/ResFiles/", 0) != 0) CopyFile(file, report.package / rel);
-    OwnedFolder resFiles(report.package / "assets" / "ResFiles");
-    for (const std::string& b : report.bundles) {
+    void WriteDataFiles() {
+        dataFiles_ = ListFiles(src_ / "data", true);
+        for (const auto& [name, file] : dataFiles_) {
+            if (name.find('/') != std::string::npos)
+                throw std::runtime_error(file.string() +
+                                         ": data files sit at the top of data/, without folders");
+            CopyFile(file, data_.Write(name));
+        }
+    }
+
+    void WriteVersionLists() {
+        std::vector<std::string> gameLines, addLines, dataLines;
+        for (const std::string& b : report_.bundles) {
+            gameLines.push_back(VersionLine(b, game_ / b));
+            if (IsAddOn(b)) addLines.push_back(gameLines.back());
+        }
+        for (const auto& [name, file] : dataFiles_) dataLines.push_back(VersionLine(name, file));
+        engine::file::WriteAtomic(game_.Write(host::GameConst::FileData), JoinLines(gameLines));
+        engine::file::WriteAtomic(game_.Write(host::GameConst::AddFileData), JoinLines(addLines));
+        engine::file::WriteAtomic(data_.Write(host::GameConst::FileDataTxt), JoinLines(dataLines));
+    }
+
+    void WriteRemoteConfig() const {
+        fs::path out = report_.serverRoot / settings_.version / "config.txt";
+        engine::file::CreateDirectories(out.parent_path());
+        if (fs::exists(src_ / "config.txt"))
+            CopyFile(src_ / "config.txt", out);
+        else
+            engine::file::WriteAtomic(
+                out, "GameVersion@1\nGAMECHANNEL@1\nGAMERESOURCES1@" + settings_.resources + "\n");
+    }
+
+    void WritePackage() const {
+        for (const auto& [rel, file] : ListFiles(src_ / "package", true))
+            if (rel.rfind("assets/ResFiles/", 0) != 0) CopyFile(file, report_.package / rel);
+        OwnedFolder resFiles(report_.package / "assets" / "ResFiles");
         // Add-on bundles are fetched on request, never shipped.
-        if (b.find("addast") == std::string::npos) CopyFile(game / b, resFiles.Write(b));
+        for (const std::string& b : report_.bundles)
+            if (!IsAddOn(b)) CopyFile(game_ / b, resFiles.Write(b));
+        for (const auto& [name, file] : dataFiles_) CopyFile(file, resFiles.Write(name));
+        CopyFile(game_ / host::GameConst::FileData, resFiles.Write(host::GameConst::FileData));
+        CopyFile(data_ / host::GameConst::FileDataTxt,
+                 resFiles.Write(host::GameConst::FileDataTxt));
+        resFiles.RemoveTheRest();
     }
-    for (const auto& [name, file] : data) CopyFile(file, resFiles.Write(name));
-    CopyFile(game / host::GameConst::FileData, resFiles.Write(host::GameConst::FileData));
-    CopyFile(dataFolder / host::GameConst::FileDataTxt,
-             resFiles.Write(host::GameConst::FileDataTxt));
-    game.RemoveTheRest();
-    dataFolder.RemoveTheRest();
-    resFiles.RemoveTheRest();
-    say("pack: " + std::to_string(report.assets) + " assets in " +
-        std::to_string(report.bundles.size()) + " bundles -> " + options_.out.string());
-    return report;
+
+    static bool IsAddOn(const std::string& bundle) {
+        return bundle.find("addast") != std::string::npos;
+    }
+
+    const ContentPacker::Options& options_;
+    fs::path src_;
+    Settings settings_;
+    fs::path configFile_;
+    host::AssetConfig::Map config_;
+    ContentPacker::Report report_;
+    OwnedFolder game_;
+    OwnedFolder data_;
+    std::vector<Asset> assets_;
+    std::map<std::string, std::vector<Asset*>> bundles_;
+    std::map<std::string, std::string> bundleOfPath_;
+    std::vector<std::pair<std::string, fs::path>> dataFiles_;
+};
+
+}  // namespace
+
+ContentPacker::Report ContentPacker::Run() {
+    if (!fs::is_directory(options_.source))
+        throw std::runtime_error("source tree '" + options_.source.string() + "' is not a folder");
+    return Job(options_).Run();
 }
 
 }  // namespace app
