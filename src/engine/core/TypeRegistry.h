@@ -17,10 +17,14 @@ namespace engine {
 class Component;
 class Node;
 
+// Gives the script-facing name of a C++ type. Called lazily, when annotations are written or an
+// error is composed, so that declarations may refer to types declared after them.
+using TypeNameFn = std::string (*)();
+
 // A readable and possibly writable member: a field, a property or a static value.
 struct PropertyInfo {
     std::string name;
-    std::string typeName;
+    TypeNameFn typeName = nullptr;
     bool isStatic = false;
     bool readable = true;
     bool writable = false;
@@ -30,8 +34,8 @@ struct PropertyInfo {
 
 // One callable signature of an operation.
 struct OverloadInfo {
-    std::vector<std::string> parameterTypes;
-    std::string returnType;
+    std::vector<TypeNameFn> parameterTypes;
+    TypeNameFn returnType = nullptr;  // null for an operation without a result
     std::function<bool(std::span<const Value>)> accepts;
     std::function<Value(Object* self, std::span<const Value>)> call;
 };
@@ -42,18 +46,34 @@ struct MethodInfo {
     std::vector<OverloadInfo> overloads;
 };
 
+// One constructor signature of a script-created type; the new instance is owned by the caller.
+struct ConstructorInfo {
+    std::vector<TypeNameFn> parameterTypes;
+    std::function<bool(std::span<const Value>)> accepts;
+    std::function<std::shared_ptr<Object>(std::span<const Value>)> make;
+};
+
 // What the engine knows of one type: enough to build it from a template, set its fields by
 // name, bind it for scripts and describe it for script authors.
 class TypeInfo {
 public:
     std::string name;
+    // Engine types live under a namespace for scripts ("engine.Node"); the host's own types
+    // have none and sit in the global namespace.
+    std::string nameSpace;
     const TypeInfo* base = nullptr;
     // Components: attaches a new instance to a node. Script-created types: a new instance.
     std::function<Component*(Node&)> addTo;
     std::function<std::shared_ptr<Object>()> create;
     bool isStatic = false;  // a static class: no instances
+    // A static class whose scripts may still call New: they get a stand-in for the class.
+    bool staticNew = false;
+    std::vector<ConstructorInfo> constructors;
     std::vector<PropertyInfo> properties;
     std::vector<MethodInfo> methods;
+
+    // The name scripts use: "engine.Node", or "AssetGameMgr".
+    std::string FullName() const { return nameSpace.empty() ? name : nameSpace + "." + name; }
 
     bool IsA(const TypeInfo& other) const;
     // Looks through the bases too.
@@ -78,9 +98,44 @@ private:
     std::map<std::string, std::unique_ptr<TypeInfo>> types_;
 };
 
+// The class a static property hands out when scripts ask a static class for its instance
+// ("AppFacade.Instance"): a stand-in through which the static members are reached.
+struct StaticInstance {
+    const TypeInfo* type = nullptr;
+};
+template <>
+struct ValueTraits<StaticInstance> {
+    static constexpr const char* kName = "table";
+    static Value To(const StaticInstance& v) { return Value::Opaque(v); }
+    static StaticInstance From(const Value& v) {
+        if (v.IsOpaque())
+            if (const auto* s = std::any_cast<StaticInstance>(&v.AsOpaque())) return *s;
+        throw std::invalid_argument(std::string("expected a class instance, got ") + v.KindName());
+    }
+    static bool Accepts(const Value& v) {
+        return v.IsOpaque() && v.AsOpaque().type() == typeid(StaticInstance);
+    }
+};
+
+// A type itself, handed to scripts as its class table.
+template <>
+struct ValueTraits<const TypeInfo*> {
+    static constexpr const char* kName = "table";
+    static Value To(const TypeInfo* v) { return v ? Value::Opaque(v) : Value(); }
+    static const TypeInfo* From(const Value& v) {
+        if (v.IsNil()) return nullptr;
+        if (v.IsOpaque())
+            if (const auto* t = std::any_cast<const TypeInfo*>(&v.AsOpaque())) return *t;
+        throw std::invalid_argument(std::string("expected a class, got ") + v.KindName());
+    }
+    static bool Accepts(const Value& v) {
+        return v.IsNil() || (v.IsOpaque() && v.AsOpaque().type() == typeid(const TypeInfo*));
+    }
+};
+
 namespace detail {
 
-inline PropertyInfo MakeProperty(const std::string& name, const char* typeName, bool isStatic) {
+inline PropertyInfo MakeProperty(const std::string& name, TypeNameFn typeName, bool isStatic) {
     PropertyInfo p;
     p.name = name;
     p.typeName = typeName;
@@ -88,9 +143,34 @@ inline PropertyInfo MakeProperty(const std::string& name, const char* typeName, 
     return p;
 }
 
-template <class R, class... A, size_t... I>
-Value CallWith(const std::function<R(A...)>& fn, std::span<const Value> args,
-               std::index_sequence<I...>) {
+// Script-facing names: objects by their registered class, lists and optionals by their element.
+template <class T, class = void>
+struct TypeNameOf {
+    static std::string Get() { return ValueTraits<T>::kName; }
+};
+template <class T>
+struct TypeNameOf<T*, std::enable_if_t<std::is_base_of_v<Object, T>>> {
+    static std::string Get() { return T::StaticType().FullName(); }
+};
+template <class T>
+struct TypeNameOf<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<Object, T>>> {
+    static std::string Get() { return T::StaticType().FullName(); }
+};
+template <class T>
+struct TypeNameOf<std::vector<T>> {
+    static std::string Get() { return TypeNameOf<T>::Get() + "[]"; }
+};
+template <class T>
+struct TypeNameOf<std::optional<T>> {
+    static std::string Get() { return TypeNameOf<T>::Get() + "?"; }
+};
+template <class T>
+constexpr TypeNameFn NameOf() {
+    return &TypeNameOf<Bare<T>>::Get;
+}
+
+template <class R, class... A, class F, size_t... I>
+Value CallWith(F& fn, std::span<const Value> args, std::index_sequence<I...>) {
     if constexpr (std::is_void_v<R>) {
         fn(ValueTraits<Bare<A>>::From(args[I])...);
         return {};
@@ -108,11 +188,8 @@ bool AcceptsAll(std::span<const Value> args, std::index_sequence<I...>) {
 template <class R, class... A>
 OverloadInfo DescribeOverload() {
     OverloadInfo o;
-    o.parameterTypes = {ValueTraits<Bare<A>>::kName...};
-    if constexpr (std::is_void_v<R>)
-        o.returnType = "nil";
-    else
-        o.returnType = ValueTraits<Bare<R>>::kName;
+    o.parameterTypes = {NameOf<A>()...};
+    if constexpr (!std::is_void_v<R>) o.returnType = NameOf<R>();
     o.accepts = [](std::span<const Value> args) {
         return AcceptsAll<A...>(args, std::index_sequence_for<A...>{});
     };
@@ -125,6 +202,18 @@ T* SelfAs(Object* self, const std::string& type) {
     if (!t) throw std::invalid_argument("expected an instance of " + type);
     return t;
 }
+
+template <class Sig>
+struct Signature;
+template <class R, class... A>
+struct Signature<R(A...)> {
+    using Result = R;
+    static OverloadInfo Describe() { return DescribeOverload<R, A...>(); }
+    template <class F>
+    static Value Call(F& fn, std::span<const Value> args) {
+        return CallWith<R, A...>(fn, args, std::index_sequence_for<A...>{});
+    }
+};
 
 }  // namespace detail
 
@@ -140,6 +229,10 @@ public:
         info_.base = &B::StaticType();
         return *this;
     }
+    TypeBuilder& Namespace(const std::string& ns) {
+        info_.nameSpace = ns;
+        return *this;
+    }
     TypeBuilder& Static() {
         info_.isStatic = true;
         return *this;
@@ -151,15 +244,36 @@ public:
         };
         return *this;
     }
+    // Script-created: a constructor without arguments. On a static class, scripts may call New
+    // and get a stand-in for the class.
     TypeBuilder& Creatable() {
-        info_.create = [] { return std::make_shared<T>(); };
+        if constexpr (std::is_base_of_v<Object, T>) {
+            info_.create = [] { return std::make_shared<T>(); };
+            return Constructor<>();
+        } else {
+            info_.staticNew = true;
+            return *this;
+        }
+    }
+    // A further constructor signature for scripts' New; picked like overloads.
+    template <class... A>
+    TypeBuilder& Constructor() {
+        ConstructorInfo c;
+        c.parameterTypes = {detail::NameOf<A>()...};
+        c.accepts = [](std::span<const Value> args) {
+            return detail::AcceptsAll<A...>(args, std::index_sequence_for<A...>{});
+        };
+        c.make = [](std::span<const Value> args) -> std::shared_ptr<Object> {
+            return Make<A...>(args, std::index_sequence_for<A...>{});
+        };
+        info_.constructors.push_back(std::move(c));
         return *this;
     }
 
     // A data member, read-write unless const.
     template <class F, class C>
     requires std::is_base_of_v<C, T> TypeBuilder& Field(const std::string& name, F C::*member) {
-        PropertyInfo p = detail::MakeProperty(name, ValueTraits<Bare<F>>::kName, false);
+        PropertyInfo p = detail::MakeProperty(name, detail::NameOf<F>(), false);
         p.get = [member, n = info_.name](Object* self) {
             return ValueTraits<Bare<F>>::To(detail::SelfAs<T>(self, n)->*member);
         };
@@ -176,7 +290,7 @@ public:
     template <class G, class C>
     requires std::is_base_of_v<C, T> TypeBuilder& Property(const std::string& name,
                                                            G (C::*getter)() const) {
-        PropertyInfo p = detail::MakeProperty(name, ValueTraits<Bare<G>>::kName, false);
+        PropertyInfo p = detail::MakeProperty(name, detail::NameOf<G>(), false);
         p.get = [getter, n = info_.name](Object* self) {
             return ValueTraits<Bare<G>>::To((detail::SelfAs<T>(self, n)->*getter)());
         };
@@ -198,7 +312,7 @@ public:
     // A static variable; read-write unless const.
     template <class F>
     TypeBuilder& StaticField(const std::string& name, F* variable) {
-        PropertyInfo p = detail::MakeProperty(name, ValueTraits<Bare<F>>::kName, true);
+        PropertyInfo p = detail::MakeProperty(name, detail::NameOf<F>(), true);
         p.get = [variable](Object*) { return ValueTraits<Bare<F>>::To(*variable); };
         if constexpr (!std::is_const_v<F>) {
             p.writable = true;
@@ -211,7 +325,7 @@ public:
     }
     template <class G>
     TypeBuilder& StaticProperty(const std::string& name, G (*getter)()) {
-        PropertyInfo p = detail::MakeProperty(name, ValueTraits<Bare<G>>::kName, true);
+        PropertyInfo p = detail::MakeProperty(name, detail::NameOf<G>(), true);
         p.get = [getter](Object*) { return ValueTraits<Bare<G>>::To(getter()); };
         info_.properties.push_back(std::move(p));
         return *this;
@@ -229,40 +343,65 @@ public:
     template <class R, class C, class... A>
     requires std::is_base_of_v<C, T> TypeBuilder& Method(const std::string& name,
                                                          R (C::*fn)(A...)) {
-        return AddMethod(name, false, [fn, n = info_.name](Object* self) {
+        OverloadInfo o = detail::DescribeOverload<R, A...>();
+        o.call = [fn, n = info_.name](Object* self, std::span<const Value> args) {
             C* t = detail::SelfAs<T>(self, n);
-            return std::function<R(A...)>(
-                [t, fn](A... a) { return (t->*fn)(std::forward<A>(a)...); });
-        });
+            auto bound = [t, fn](auto&&... a) -> R {
+                return (t->*fn)(std::forward<decltype(a)>(a)...);
+            };
+            return detail::CallWith<R, A...>(bound, args, std::index_sequence_for<A...>{});
+        };
+        return AddOverload(name, false, std::move(o));
     }
     template <class R, class C, class... A>
     requires std::is_base_of_v<C, T> TypeBuilder& Method(const std::string& name,
                                                          R (C::*fn)(A...) const) {
-        return AddMethod(name, false, [fn, n = info_.name](Object* self) {
+        OverloadInfo o = detail::DescribeOverload<R, A...>();
+        o.call = [fn, n = info_.name](Object* self, std::span<const Value> args) {
             const C* t = detail::SelfAs<T>(self, n);
-            return std::function<R(A...)>(
-                [t, fn](A... a) { return (t->*fn)(std::forward<A>(a)...); });
-        });
+            auto bound = [t, fn](auto&&... a) -> R {
+                return (t->*fn)(std::forward<decltype(a)>(a)...);
+            };
+            return detail::CallWith<R, A...>(bound, args, std::index_sequence_for<A...>{});
+        };
+        return AddOverload(name, false, std::move(o));
     }
     template <class R, class... A>
     TypeBuilder& StaticMethod(const std::string& name, R (*fn)(A...)) {
-        return AddMethod(name, true, [fn](Object*) { return std::function<R(A...)>(fn); });
+        OverloadInfo o = detail::DescribeOverload<R, A...>();
+        o.call = [fn](Object*, std::span<const Value> args) {
+            R (*f)(A...) = fn;
+            return detail::CallWith<R, A...>(f, args, std::index_sequence_for<A...>{});
+        };
+        return AddOverload(name, true, std::move(o));
     }
     // A static operation given as a callable with an explicit signature.
     template <class Sig, class F>
     TypeBuilder& StaticFunction(const std::string& name, F fn) {
-        return AddMethod(name, true, [fn](Object*) { return std::function<Sig>(fn); });
+        using S = detail::Signature<Sig>;
+        OverloadInfo o = S::Describe();
+        o.call = [fn](Object*, std::span<const Value> args) mutable { return S::Call(fn, args); };
+        return AddOverload(name, true, std::move(o));
+    }
+    // A static property computed by callables: a getter `G()` and, when given, a setter.
+    template <class G, class F>
+    TypeBuilder& StaticComputed(const std::string& name, F getter) {
+        PropertyInfo p = detail::MakeProperty(name, detail::NameOf<G>(), true);
+        p.get = [getter](Object*) { return ValueTraits<Bare<G>>::To(getter()); };
+        info_.properties.push_back(std::move(p));
+        return *this;
+    }
+    template <class G, class F, class S>
+    TypeBuilder& StaticComputed(const std::string& name, F getter, S setter) {
+        StaticComputed<G>(name, getter);
+        PropertyInfo& p = info_.properties.back();
+        p.writable = true;
+        p.set = [setter](Object*, const Value& v) { setter(ValueTraits<Bare<G>>::From(v)); };
+        return *this;
     }
 
 private:
-    template <class Bind>
-    TypeBuilder& AddMethod(const std::string& name, bool isStatic, Bind bind) {
-        using Fn = decltype(bind(nullptr));
-        OverloadInfo o = MakeFromFunction(static_cast<Fn*>(nullptr));
-        o.call = [bind](Object* self, std::span<const Value> args) {
-            Fn fn = bind(self);
-            return detail::CallWith(fn, args, Indices(static_cast<Fn*>(nullptr)));
-        };
+    TypeBuilder& AddOverload(const std::string& name, bool isStatic, OverloadInfo o) {
         MethodInfo* m = nullptr;
         for (auto& existing : info_.methods)
             if (existing.name == name && existing.isStatic == isStatic) m = &existing;
@@ -273,13 +412,10 @@ private:
         m->overloads.push_back(std::move(o));
         return *this;
     }
-    template <class R, class... A>
-    static OverloadInfo MakeFromFunction(std::function<R(A...)>*) {
-        return detail::DescribeOverload<R, A...>();
-    }
-    template <class R, class... A>
-    static auto Indices(std::function<R(A...)>*) {
-        return std::index_sequence_for<A...>{};
+    template <class... A, size_t... I>
+    static std::shared_ptr<Object> Make([[maybe_unused]] std::span<const Value> args,
+                                        std::index_sequence<I...>) {
+        return std::make_shared<T>(ValueTraits<Bare<A>>::From(args[I])...);
     }
 
     TypeInfo& info_;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <variant>
 #include <vector>
@@ -127,6 +128,22 @@ struct ValueTraits<std::string> {
     static constexpr const char* kName = "string";
     static Value To(const std::string& v) { return Value(v); }
     static std::string From(const Value& v) { return v.AsString(); }
+    static bool Accepts(const Value& v) { return v.IsString(); }
+};
+
+// Arguments only: the view is into the argument value, which outlives the call.
+template <>
+struct ValueTraits<std::string_view> {
+    static constexpr const char* kName = "string";
+    static Value To(std::string_view v) { return Value(std::string(v)); }
+    static std::string_view From(const Value& v) { return v.AsString(); }
+    static bool Accepts(const Value& v) { return v.IsString(); }
+};
+
+template <>
+struct ValueTraits<const char*> {
+    static constexpr const char* kName = "string";
+    static Value To(const char* v) { return v ? Value(v) : Value(); }
     static bool Accepts(const Value& v) { return v.IsString(); }
 };
 

@@ -1,0 +1,17 @@
+# Writes a C++ source holding every base script of DIR as bytes, in name order, so that the
+# executable can ship them into script bundles and run them without a packed tree.
+file(GLOB scripts RELATIVE ${DIR} ${DIR}/*.lua)
+list(SORT scripts)
+set(body "")
+set(table "")
+set(i 0)
+foreach(script IN LISTS scripts)
+    file(READ ${DIR}/${script} hex HEX)
+    string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," hex "${hex}")
+    string(APPEND body "const unsigned char kScript${i}[] = {${hex}};\n")
+    string(APPEND table "        {\"${script}\", std::string(reinterpret_cast<const char*>(kScript${i}), sizeof kScript${i})},\n")
+    math(EXPR i "${i} + 1")
+endforeach()
+file(WRITE ${OUT}.tmp "#include \"engine/lua/BaseScripts.h\"\n\nnamespace engine::lua {\nnamespace {\n${body}}  // namespace\n\nconst std::vector<BaseScript>& BaseScripts() {\n    static const std::vector<BaseScript> scripts = {\n${table}    };\n    return scripts;\n}\n\n}  // namespace engine::lua\n")
+file(COPY_FILE ${OUT}.tmp ${OUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUT}.tmp)

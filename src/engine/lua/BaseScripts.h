@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace engine::lua {
+
+// The binding layer's own scripts: the frame events, the script-side coroutine helpers and the
+// runtime's entry. They run through the state's file source like any game script, so the pack
+// step puts them into the script bundles beside the game's scripts.
+struct BaseScript {
+    std::string file;  // file name in the scripts' root folder, "gamehost_runtime.lua"
+    std::string source;
+};
+
+const std::vector<BaseScript>& BaseScripts();
+
+// The module the runtime requires when it starts; it requires the other base scripts.
+inline constexpr const char* kRuntimeModule = "gamehost_runtime";
+
+}  // namespace engine::lua
