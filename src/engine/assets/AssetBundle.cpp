@@ -388,6 +388,7 @@ Object* AssetBundle::LoadAssetByName(const std::string& name, const std::string&
 }
 
 GH_TYPE(AssetBundle, "AssetBundle") {
+    t.Namespace("engine");
     t.Base<Object>();
     t.Method("LoadAsset", static_cast<Object* (AssetBundle::*)(const std::string&)>(
                               &AssetBundle::LoadAssetByName));

@@ -71,6 +71,7 @@ void AssetBundleManifest::Set(const std::string& bundle, std::vector<std::string
 }
 
 GH_TYPE(AssetBundleManifest, "AssetBundleManifest") {
+    t.Namespace("engine");
     t.Base<Object>();
     t.Method("GetAllAssetBundles", &AssetBundleManifest::GetAllAssetBundles);
     t.Method("GetAllDependencies", &AssetBundleManifest::GetAllDependencies);

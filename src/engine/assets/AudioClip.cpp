@@ -251,6 +251,7 @@ std::shared_ptr<AudioClip> AudioClip::Load(std::vector<uint8_t> payload,
 }
 
 GH_TYPE(AudioClip, "AudioClip") {
+    t.Namespace("engine");
     t.Base<Object>();
     t.Property("length", &AudioClip::length);
     t.Property("channels", &AudioClip::channels);

@@ -102,6 +102,7 @@ std::shared_ptr<Texture2D> Material::GetTexture(const std::string& name) const {
 }
 
 GH_TYPE(Material, "Material") {
+    t.Namespace("engine");
     t.Base<Object>();
     t.Property("shader", &Material::shader);
     t.Method("GetFloat", &Material::GetFloat);

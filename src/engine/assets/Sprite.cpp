@@ -65,6 +65,7 @@ std::shared_ptr<Sprite> Sprite::FromMeta(std::shared_ptr<Texture2D> texture, con
 }
 
 GH_TYPE(Sprite, "Sprite") {
+    t.Namespace("engine");
     t.Base<Object>();
     t.Property("texture", &Sprite::GetTexture);
     t.Property("rect", &Sprite::rect);

@@ -10,6 +10,7 @@ std::string TextAsset::text() const {
 }
 
 GH_TYPE(TextAsset, "TextAsset") {
+    t.Namespace("engine");
     t.Base<Object>();
     t.Property("text", &TextAsset::text);
     t.Property("length", &TextAsset::length);

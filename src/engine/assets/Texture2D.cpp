@@ -75,6 +75,7 @@ Color Texture2D::GetPixel(int x, int y) const {
 }
 
 GH_TYPE(Texture2D, "Texture2D") {
+    t.Namespace("engine");
     t.Base<Object>();
     t.Property("width", &Texture2D::width);
     t.Property("height", &Texture2D::height);

@@ -133,6 +133,7 @@ std::shared_ptr<VideoClip> VideoClip::Load(std::vector<uint8_t> payload,
 }
 
 GH_TYPE(VideoClip, "VideoClip") {
+    t.Namespace("engine");
     t.Base<Object>();
     t.Property("length", &VideoClip::length);
     t.Property("width", &VideoClip::width);

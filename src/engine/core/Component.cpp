@@ -6,11 +6,13 @@
 namespace engine {
 
 GH_TYPE(Component, "Component") {
+    t.Namespace("engine");
     t.Base<Object>();
     t.Property("node", &Component::GetNode);
 }
 
 GH_TYPE(Behaviour, "Behaviour") {
+    t.Namespace("engine");
     t.Base<Component>();
     t.Property("enabled", &Behaviour::GetEnabled, &Behaviour::SetEnabled);
     t.Property("isActiveAndEnabled", &Behaviour::IsActiveAndEnabled);

@@ -8,6 +8,7 @@
 namespace engine {
 
 GH_TYPE(Node, "Node") {
+    t.Namespace("engine");
     t.Base<Object>();
     t.Property("tag", &Node::GetTag, &Node::SetTag);
     t.Property("activeSelf", &Node::GetActiveSelf);

@@ -18,6 +18,7 @@ Engine* EngineOf(Object* object) {
 }  // namespace
 
 GH_TYPE(Object, "Object") {
+    t.Namespace("engine");
     t.Property("name", &Object::GetName, &Object::SetName);
 }
 

@@ -157,6 +157,7 @@ Node* SceneLoader::BuildNode(const nlohmann::json& description, Node* parent, En
 }
 
 GH_TYPE(Template, "Template") {
+    t.Namespace("engine");
     t.Base<Object>();
 }
 

@@ -160,6 +160,11 @@ template <class T>
 struct TypeNameOf<std::vector<T>> {
     static std::string Get() { return TypeNameOf<T>::Get() + "[]"; }
 };
+// Bytes travel as a string, not as a list.
+template <>
+struct TypeNameOf<std::vector<uint8_t>> {
+    static std::string Get() { return ValueTraits<std::vector<uint8_t>>::kName; }
+};
 template <class T>
 struct TypeNameOf<std::optional<T>> {
     static std::string Get() { return TypeNameOf<T>::Get() + "?"; }

@@ -203,6 +203,21 @@ struct ValueTraits<std::vector<T>> {
     static bool Accepts(const Value& v) { return v.IsList(); }
 };
 
+// Bytes are a script string, not a list of numbers: digests and cipher text go straight into
+// string operations, and every byte, zero included, comes through unchanged.
+template <>
+struct ValueTraits<std::vector<uint8_t>> {
+    static constexpr const char* kName = "string";
+    static Value To(const std::vector<uint8_t>& v) {
+        return Value(std::string(v.begin(), v.end()));
+    }
+    static std::vector<uint8_t> From(const Value& v) {
+        const std::string& s = v.AsString();
+        return std::vector<uint8_t>(s.begin(), s.end());
+    }
+    static bool Accepts(const Value& v) { return v.IsString(); }
+};
+
 // Small vectors and colours travel as lists of numbers.
 template <>
 struct ValueTraits<Vector2> {

@@ -5,6 +5,7 @@
 namespace engine {
 
 GH_TYPE(RectTransform, "RectTransform") {
+    t.Namespace("engine");
     t.Base<Component>().Component();
     t.Field("anchorMin", &RectTransform::anchorMin);
     t.Field("anchorMax", &RectTransform::anchorMax);

@@ -7,12 +7,14 @@
 namespace engine {
 
 GH_TYPE(Graphic, "Graphic") {
+    t.Namespace("engine");
     t.Base<Behaviour>();
     t.Field("color", &Graphic::color);
     t.Field("raycastTarget", &Graphic::raycastTarget);
 }
 
 GH_TYPE(Text, "Text") {
+    t.Namespace("engine");
     t.Base<Graphic>().Component();
     t.Property("text", &Text::GetText, &Text::SetText);
     t.Field("fontSize", &Text::fontSize);
@@ -21,17 +23,20 @@ GH_TYPE(Text, "Text") {
 }
 
 GH_TYPE(Image, "Image") {
+    t.Namespace("engine");
     t.Base<Graphic>().Component();
     t.Field("sprite", &Image::sprite);
 }
 
 GH_TYPE(RawImage, "RawImage") {
+    t.Namespace("engine");
     t.Base<Graphic>().Component();
     t.Field("texture", &RawImage::texture);
     t.Field("uvRect", &RawImage::uvRect);
 }
 
 GH_TYPE(Slider, "Slider") {
+    t.Namespace("engine");
     t.Base<Behaviour>().Component();
     t.Field("minValue", &Slider::minValue);
     t.Field("maxValue", &Slider::maxValue);

@@ -1,0 +1,649 @@
+#include "engine/lua/LuaBinder.h"
+
+#include <lua.hpp>
+
+#include <cmath>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "engine/core/ScriptFunction.h"
+#include "engine/lua/LuaFunction.h"
+#include "engine/lua/LuaState.h"
+
+namespace engine::lua {
+
+namespace {
+
+// Registry keys and the raw keys that mark class tables and stand-ins.
+char kCacheKey;
+char kClassesKey;
+char kOpaqueMetaKey;
+char kTypeMark;
+char kStandInMark;
+char kStandInMeta;
+
+constexpr int kMaxArgs = 8;
+constexpr int kMaxListDepth = 16;
+
+// What a script holds for a host object. Objects from the host are held weakly; those a
+// script made with New are owned until the userdata is collected.
+struct ObjectBox {
+    std::weak_ptr<Object> weak;
+    std::shared_ptr<Object> strong;
+    Object* raw = nullptr;
+
+    // The object, or null once it is gone or marked destroyed. Main thread only, so nothing
+    // can free it between the check and the use.
+    Object* Live() const {
+        if (!strong && weak.expired()) return nullptr;
+        return raw->IsDestroyed() ? nullptr : raw;
+    }
+};
+
+struct OpaqueBox {
+    std::any value;
+};
+
+const TypeInfo* BoxType(lua_State* L, int index) {
+    if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) return nullptr;
+    lua_rawgeti(L, -1, 1);
+    const TypeInfo* type =
+        lua_islightuserdata(L, -1) ? static_cast<const TypeInfo*>(lua_touserdata(L, -1)) : nullptr;
+    lua_pop(L, 2);
+    return type;
+}
+
+ObjectBox* AsBox(lua_State* L, int index) {
+    return BoxType(L, index) ? static_cast<ObjectBox*>(lua_touserdata(L, index)) : nullptr;
+}
+
+bool IsOpaque(lua_State* L, int index) {
+    if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) return false;
+    lua_pushlightuserdata(L, &kOpaqueMetaKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    bool same = lua_rawequal(L, -1, -2);
+    lua_pop(L, 2);
+    return same;
+}
+
+// The type a class table or stand-in table is marked with, or null.
+const TypeInfo* MarkedType(lua_State* L, int index, char* mark) {
+    if (lua_type(L, index) != LUA_TTABLE) return nullptr;
+    lua_pushlightuserdata(L, mark);
+    lua_rawget(L, index < 0 ? index - 1 : index);
+    auto* type = static_cast<const TypeInfo*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    return type;
+}
+
+[[noreturn]] void Raise(lua_State* L, const std::string& message) {
+    luaL_where(L, 1);
+    lua_pushlstring(L, message.data(), message.size());
+    lua_concat(L, 2);
+    lua_error(L);
+    std::abort();  // lua_error does not return
+}
+
+std::string ScriptTypeName(lua_State* L, int index) {
+    if (const TypeInfo* t = BoxType(L, index)) return t->FullName();
+    return luaL_typename(L, index);
+}
+
+std::string Signature(const std::vector<TypeNameFn>& parameters) {
+    std::string out = "(";
+    for (size_t i = 0; i < parameters.size(); ++i)
+        out += (i ? ", " : "") + (parameters[i] ? parameters[i]() : std::string("any"));
+    return out + ")";
+}
+
+std::string Arguments(lua_State* L, int first, int top) {
+    std::string out = "(";
+    for (int i = first; i <= top; ++i) out += (i > first ? ", " : "") + ScriptTypeName(L, i);
+    return out + ")";
+}
+
+void PushClassTable(lua_State* L, const TypeInfo* type) {
+    lua_pushlightuserdata(L, &kClassesKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    lua_pushlightuserdata(L, const_cast<TypeInfo*>(type));
+    lua_rawget(L, -2);
+    lua_remove(L, -2);
+}
+
+void PushStandIn(lua_State* L, const TypeInfo* type) {
+    lua_newtable(L);
+    lua_pushlightuserdata(L, &kStandInMark);
+    lua_pushlightuserdata(L, const_cast<TypeInfo*>(type));
+    lua_rawset(L, -3);
+    PushClassTable(L, type);
+    if (lua_istable(L, -1)) {
+        lua_getmetatable(L, -1);
+        lua_pushlightuserdata(L, &kStandInMeta);
+        lua_rawget(L, -2);
+        lua_setmetatable(L, -4);
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+}
+
+void PushBox(lua_State* L, Object* object, std::shared_ptr<Object> owned) {
+    lua_pushlightuserdata(L, &kCacheKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    lua_pushlightuserdata(L, object);
+    lua_rawget(L, -2);
+    if (ObjectBox* cached = AsBox(L, -1)) {
+        // The address may have been reused by a new object since the box was made.
+        if (cached->raw == object && (cached->strong || !cached->weak.expired())) {
+            if (owned && !cached->strong) cached->strong = std::move(owned);
+            lua_remove(L, -2);
+            return;
+        }
+    }
+    lua_pop(L, 1);
+    void* memory = lua_newuserdata(L, sizeof(ObjectBox));
+    auto* box = new (memory) ObjectBox();
+    box->raw = object;
+    box->weak = object->weak_from_this();
+    box->strong = std::move(owned);
+    lua_pushlightuserdata(L, const_cast<TypeInfo*>(&object->GetType()));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    lua_setmetatable(L, -2);
+    lua_pushlightuserdata(L, object);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, -4);
+    lua_remove(L, -2);
+}
+
+// --- metamethods shared by every object type ---------------------------------------------
+
+int ObjectGc(lua_State* L) {
+    if (ObjectBox* box = AsBox(L, 1)) box->~ObjectBox();
+    return 0;
+}
+
+int ObjectEq(lua_State* L) {
+    ObjectBox* a = AsBox(L, 1);
+    ObjectBox* b = AsBox(L, 2);
+    lua_pushboolean(L, (a ? a->Live() : nullptr) == (b ? b->Live() : nullptr));
+    return 1;
+}
+
+int ObjectToString(lua_State* L) {
+    ObjectBox* box = AsBox(L, 1);
+    const TypeInfo* type = BoxType(L, 1);
+    Object* object = box ? box->Live() : nullptr;
+    std::string text = (type ? type->FullName() : std::string("object")) +
+                       (object ? ": " + object->GetName() : std::string(" (destroyed)"));
+    lua_pushlstring(L, text.data(), text.size());
+    return 1;
+}
+
+int OpaqueGc(lua_State* L) {
+    static_cast<OpaqueBox*>(lua_touserdata(L, 1))->~OpaqueBox();
+    return 0;
+}
+
+int OpaqueToString(lua_State* L) {
+    auto* box = static_cast<OpaqueBox*>(lua_touserdata(L, 1));
+    lua_pushfstring(L, "host value (%s)", box->value.type().name());
+    return 1;
+}
+
+// --- members ----------------------------------------------------------------------------
+
+// The instance an operation or property is used on; raises when it is missing, gone or of
+// another type.
+std::shared_ptr<Object> Self(lua_State* L, const TypeInfo* owner, const std::string& member) {
+    ObjectBox* box = AsBox(L, 1);
+    if (!box)
+        Raise(L, owner->FullName() + "." + member + ": needs an instance (call it with ':'), got " +
+                     ScriptTypeName(L, 1));
+    Object* object = box->Live();
+    if (!object)
+        Raise(L, owner->FullName() + "." + member + ": the " + BoxType(L, 1)->FullName() +
+                     " was destroyed");
+    if (!object->GetType().IsA(*owner))
+        Raise(L, owner->FullName() + "." + member + ": expected an instance of " +
+                     owner->FullName() + ", got " + object->GetType().FullName());
+    return object->shared_from_this();
+}
+
+int CallMethod(lua_State* L) {
+    auto* method = static_cast<const MethodInfo*>(lua_touserdata(L, lua_upvalueindex(1)));
+    auto* owner = static_cast<const TypeInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
+    int top = lua_gettop(L);
+    int first = 1;
+    std::shared_ptr<Object> self;
+    if (!method->isStatic) {
+        self = Self(L, owner, method->name);
+        first = 2;
+    } else if (top >= 1 && (MarkedType(L, 1, &kTypeMark) == owner ||
+                            MarkedType(L, 1, &kStandInMark) == owner)) {
+        first = 2;  // Class:Operation() or Class.Instance:Operation()
+    }
+    int count = top - first + 1;
+    if (count > kMaxArgs)
+        Raise(L, owner->FullName() + "." + method->name + ": too many arguments");
+    Value args[kMaxArgs];
+    for (int i = 0; i < count; ++i) args[i] = ToValue(L, first + i);
+    std::span<const Value> view(args, static_cast<size_t>(count));
+
+    std::string error;
+    for (const OverloadInfo& overload : method->overloads) {
+        if (!overload.accepts(view)) continue;
+        try {
+            Value result = overload.call(self.get(), view);
+            if (!overload.returnType) return 0;
+            PushValue(L, result);
+            return 1;
+        } catch (const std::exception& e) {
+            error = owner->FullName() + "." + method->name + ": " + e.what();
+        }
+        break;
+    }
+    if (error.empty()) {
+        error = owner->FullName() + "." + method->name + ": no overload takes " +
+                Arguments(L, first, top) + "; it takes";
+        for (size_t i = 0; i < method->overloads.size(); ++i)
+            error += (i ? " or " : " ") + Signature(method->overloads[i].parameterTypes);
+    }
+    self.reset();
+    Raise(L, error);
+}
+
+int Construct(lua_State* L) {
+    auto* type = static_cast<const TypeInfo*>(lua_touserdata(L, lua_upvalueindex(1)));
+    int top = lua_gettop(L);
+    int first = top >= 1 && MarkedType(L, 1, &kTypeMark) == type ? 2 : 1;
+    if (type->staticNew) {
+        PushStandIn(L, type);
+        return 1;
+    }
+    int count = top - first + 1;
+    if (count > kMaxArgs) Raise(L, type->FullName() + ".New: too many arguments");
+    Value args[kMaxArgs];
+    for (int i = 0; i < count; ++i) args[i] = ToValue(L, first + i);
+    std::span<const Value> view(args, static_cast<size_t>(count));
+    std::string error;
+    for (const ConstructorInfo& ctor : type->constructors) {
+        if (!ctor.accepts(view)) continue;
+        try {
+            std::shared_ptr<Object> object = ctor.make(view);
+            Object* raw = object.get();
+            PushBox(L, raw, std::move(object));
+            return 1;
+        } catch (const std::exception& e) {
+            error = type->FullName() + ".New: " + e.what();
+        }
+        break;
+    }
+    if (error.empty()) {
+        error = type->FullName() + ".New: no constructor takes " + Arguments(L, first, top) +
+                "; it takes";
+        for (size_t i = 0; i < type->constructors.size(); ++i)
+            error += (i ? " or " : " ") + Signature(type->constructors[i].parameterTypes);
+    }
+    Raise(L, error);
+}
+
+const PropertyInfo* LookUp(lua_State* L, int gettersIndex) {
+    lua_pushvalue(L, 2);
+    lua_rawget(L, gettersIndex);
+    auto* p = static_cast<const PropertyInfo*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    return p;
+}
+
+int ReadProperty(lua_State* L, const PropertyInfo* p, const TypeInfo* owner) {
+    std::shared_ptr<Object> self;
+    if (!p->isStatic) self = Self(L, owner, p->name);
+    std::string error;
+    try {
+        PushValue(L, p->get(self.get()));
+        return 1;
+    } catch (const std::exception& e) {
+        error = owner->FullName() + "." + p->name + ": " + e.what();
+    }
+    self.reset();
+    Raise(L, error);
+}
+
+void WriteProperty(lua_State* L, const PropertyInfo* p, const TypeInfo* owner) {
+    if (!p->writable) Raise(L, owner->FullName() + "." + p->name + " is read-only");
+    std::shared_ptr<Object> self;
+    if (!p->isStatic) self = Self(L, owner, p->name);
+    std::string error;
+    try {
+        p->set(self.get(), ToValue(L, 3));
+        return;
+    } catch (const std::exception& e) {
+        error = owner->FullName() + "." + p->name + ": " + e.what();
+    }
+    self.reset();
+    Raise(L, error);
+}
+
+// Upvalues: class table, property table, type.
+int InstanceIndex(lua_State* L) {
+    lua_pushvalue(L, 2);
+    lua_rawget(L, lua_upvalueindex(1));
+    if (!lua_isnil(L, -1)) return 1;
+    lua_pop(L, 1);
+    const PropertyInfo* p = LookUp(L, lua_upvalueindex(2));
+    if (!p) return 0;
+    return ReadProperty(L, p, static_cast<const TypeInfo*>(lua_touserdata(L, lua_upvalueindex(3))));
+}
+
+// Upvalues: property table, type.
+int InstanceNewIndex(lua_State* L) {
+    auto* owner = static_cast<const TypeInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
+    const PropertyInfo* p = LookUp(L, lua_upvalueindex(1));
+    if (!p) {
+        const char* key = lua_tostring(L, 2);
+        Raise(L, owner->FullName() + " has no field or property '" + (key ? key : "?") + "'");
+    }
+    WriteProperty(L, p, owner);
+    return 0;
+}
+
+// On the class table itself: static properties. Upvalues: property table, type.
+int StaticIndex(lua_State* L) {
+    const PropertyInfo* p = LookUp(L, lua_upvalueindex(1));
+    if (!p || !p->isStatic) return 0;
+    return ReadProperty(L, p, static_cast<const TypeInfo*>(lua_touserdata(L, lua_upvalueindex(2))));
+}
+
+int StaticNewIndex(lua_State* L) {
+    auto* owner = static_cast<const TypeInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
+    const PropertyInfo* p = LookUp(L, lua_upvalueindex(1));
+    if (!p) {
+        // Scripts may extend a class table with helpers of their own.
+        lua_rawset(L, 1);
+        return 0;
+    }
+    if (!p->isStatic)
+        Raise(L, owner->FullName() + "." + p->name + " belongs to an instance, not the class");
+    WriteProperty(L, p, owner);
+    return 0;
+}
+
+int ClassToString(lua_State* L) {
+    const TypeInfo* type = MarkedType(L, 1, &kTypeMark);
+    lua_pushfstring(L, "class %s", type ? type->FullName().c_str() : "?");
+    return 1;
+}
+
+// --- building ---------------------------------------------------------------------------
+
+void SetFunction(lua_State* L, int table, const char* name, lua_CFunction fn) {
+    lua_pushcfunction(L, fn);
+    lua_setfield(L, table, name);
+}
+
+// The namespace table ("engine") or the globals, on the stack.
+void PushNamespace(lua_State* L, const std::string& ns) {
+    if (ns.empty()) {
+        lua_pushvalue(L, LUA_GLOBALSINDEX);
+        return;
+    }
+    lua_getglobal(L, ns.c_str());
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushvalue(L, -1);
+        lua_setglobal(L, ns.c_str());
+    }
+}
+
+void BindType(lua_State* L, const TypeInfo& type, int classes, int eq) {
+    auto* key = const_cast<TypeInfo*>(&type);
+    // Class table, marked with its type.
+    PushClassTable(L, &type);
+    int cls = lua_gettop(L);
+    lua_pushlightuserdata(L, &kTypeMark);
+    lua_pushlightuserdata(L, key);
+    lua_rawset(L, cls);
+
+    // Properties of the type and its bases, the type's own first.
+    lua_newtable(L);
+    int props = lua_gettop(L);
+    for (const TypeInfo* t = &type; t; t = t->base)
+        for (const PropertyInfo& p : t->properties) {
+            lua_getfield(L, props, p.name.c_str());
+            bool taken = !lua_isnil(L, -1);
+            lua_pop(L, 1);
+            if (taken) continue;
+            lua_pushlightuserdata(L, const_cast<PropertyInfo*>(&p));
+            lua_setfield(L, props, p.name.c_str());
+        }
+    // Operations, flattened the same way, as raw fields so that a call costs one lookup.
+    for (const TypeInfo* t = &type; t; t = t->base)
+        for (const MethodInfo& m : t->methods) {
+            lua_getfield(L, cls, m.name.c_str());
+            bool taken = !lua_isnil(L, -1);
+            lua_pop(L, 1);
+            if (taken) continue;
+            lua_pushlightuserdata(L, const_cast<MethodInfo*>(&m));
+            lua_pushlightuserdata(L, key);
+            lua_pushcclosure(L, CallMethod, 2);
+            lua_setfield(L, cls, m.name.c_str());
+        }
+    if (!type.constructors.empty() || type.staticNew) {
+        lua_pushlightuserdata(L, key);
+        lua_pushcclosure(L, Construct, 1);
+        lua_setfield(L, cls, "New");
+    }
+
+    // The class table's own metatable: static properties, and the stand-ins' metatable.
+    lua_newtable(L);
+    int classMeta = lua_gettop(L);
+    lua_pushvalue(L, props);
+    lua_pushlightuserdata(L, key);
+    lua_pushcclosure(L, StaticIndex, 2);
+    lua_setfield(L, classMeta, "__index");
+    lua_pushvalue(L, props);
+    lua_pushlightuserdata(L, key);
+    lua_pushcclosure(L, StaticNewIndex, 2);
+    lua_setfield(L, classMeta, "__newindex");
+    SetFunction(L, classMeta, "__tostring", ClassToString);
+    lua_pushlightuserdata(L, &kStandInMeta);
+    lua_newtable(L);
+    lua_pushvalue(L, cls);
+    lua_setfield(L, -2, "__index");
+    lua_pushvalue(L, cls);
+    lua_setfield(L, -2, "__newindex");
+    lua_rawset(L, classMeta);
+    lua_setmetatable(L, cls);
+
+    // The instances' metatable, found in the registry by type when an object is pushed.
+    lua_pushlightuserdata(L, key);
+    lua_newtable(L);
+    int meta = lua_gettop(L);
+    lua_pushlightuserdata(L, key);
+    lua_rawseti(L, meta, 1);
+    lua_pushvalue(L, cls);
+    lua_pushvalue(L, props);
+    lua_pushlightuserdata(L, key);
+    lua_pushcclosure(L, InstanceIndex, 3);
+    lua_setfield(L, meta, "__index");
+    lua_pushvalue(L, props);
+    lua_pushlightuserdata(L, key);
+    lua_pushcclosure(L, InstanceNewIndex, 2);
+    lua_setfield(L, meta, "__newindex");
+    // One shared __eq: the runtime compares two values only when both carry the same one.
+    lua_pushvalue(L, eq);
+    lua_setfield(L, meta, "__eq");
+    SetFunction(L, meta, "__tostring", ObjectToString);
+    SetFunction(L, meta, "__gc", ObjectGc);
+    lua_pushstring(L, type.FullName().c_str());
+    lua_setfield(L, meta, "__name");
+    lua_rawset(L, LUA_REGISTRYINDEX);
+
+    PushNamespace(L, type.nameSpace);
+    lua_pushvalue(L, cls);
+    lua_setfield(L, -2, type.name.c_str());
+    lua_pop(L, 3);  // namespace, props, class
+    (void)classes;
+}
+
+}  // namespace
+
+void BindTypes(lua_State* L, const TypeRegistry& registry) {
+    lua_pushlightuserdata(L, &kCacheKey);
+    lua_newtable(L);
+    lua_newtable(L);
+    lua_pushstring(L, "v");
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+
+    lua_pushlightuserdata(L, &kOpaqueMetaKey);
+    lua_newtable(L);
+    SetFunction(L, -2, "__gc", OpaqueGc);
+    SetFunction(L, -2, "__tostring", OpaqueToString);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+
+    // Every class table exists before any is filled, so declarations may refer to each other.
+    std::vector<const TypeInfo*> types = registry.All();
+    lua_pushlightuserdata(L, &kClassesKey);
+    lua_newtable(L);
+    for (const TypeInfo* t : types) {
+        lua_pushlightuserdata(L, const_cast<TypeInfo*>(t));
+        lua_newtable(L);
+        lua_rawset(L, -3);
+    }
+    lua_rawset(L, LUA_REGISTRYINDEX);
+
+    lua_pushcfunction(L, ObjectEq);
+    int eq = lua_gettop(L);
+    for (const TypeInfo* t : types) BindType(L, *t, 0, eq);
+    lua_pop(L, 1);
+}
+
+void PushObject(lua_State* L, Object* object) {
+    if (!object || object->IsDestroyed() || object->weak_from_this().expired()) {
+        lua_pushnil(L);
+        return;
+    }
+    PushBox(L, object, nullptr);
+}
+
+void PushValue(lua_State* L, const Value& value) {
+    switch (value.data.index()) {
+        case 0:
+            lua_pushnil(L);
+            return;
+        case 1:
+            lua_pushboolean(L, std::get<bool>(value.data));
+            return;
+        case 2:
+            lua_pushnumber(L, static_cast<lua_Number>(std::get<int64_t>(value.data)));
+            return;
+        case 3:
+            lua_pushnumber(L, std::get<double>(value.data));
+            return;
+        case 4: {
+            const std::string& s = std::get<std::string>(value.data);
+            lua_pushlstring(L, s.data(), s.size());
+            return;
+        }
+        case 5:
+            PushObject(L, value.AsObject());
+            return;
+        case 6: {
+            const ValueList& list = std::get<ValueList>(value.data);
+            lua_createtable(L, static_cast<int>(list.size()), 0);
+            for (size_t i = 0; i < list.size(); ++i) {
+                PushValue(L, list[i]);
+                lua_rawseti(L, -2, static_cast<int>(i + 1));
+            }
+            return;
+        }
+        default:
+            break;
+    }
+    const std::any& any = std::get<std::any>(value.data);
+    if (const auto* fn = std::any_cast<ScriptFunctionRef>(&any)) {
+        auto* lf = dynamic_cast<LuaFunction*>(fn->get());
+        if (lf && lf->State() == LuaState::From(L)) {
+            lf->PushFunction();
+            return;
+        }
+    } else if (const auto* s = std::any_cast<StaticInstance>(&any)) {
+        PushStandIn(L, s->type);
+        return;
+    } else if (const auto* t = std::any_cast<const TypeInfo*>(&any)) {
+        PushClassTable(L, *t);
+        return;
+    }
+    void* memory = lua_newuserdata(L, sizeof(OpaqueBox));
+    new (memory) OpaqueBox{any};
+    lua_pushlightuserdata(L, &kOpaqueMetaKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    lua_setmetatable(L, -2);
+}
+
+namespace {
+
+Value ToValueAt(lua_State* L, int index, int depth) {
+    switch (lua_type(L, index)) {
+        case LUA_TBOOLEAN:
+            return Value(lua_toboolean(L, index) != 0);
+        case LUA_TNUMBER: {
+            double d = lua_tonumber(L, index);
+            if (d == std::floor(d) && std::fabs(d) < 9.2e18) return Value(static_cast<int64_t>(d));
+            return Value(d);
+        }
+        case LUA_TSTRING: {
+            size_t n = 0;
+            const char* s = lua_tolstring(L, index, &n);
+            return Value(std::string(s, n));
+        }
+        case LUA_TUSERDATA: {
+            if (ObjectBox* box = AsBox(L, index)) return Value(box->Live());
+            if (IsOpaque(L, index))
+                return Value::Opaque(static_cast<OpaqueBox*>(lua_touserdata(L, index))->value);
+            return Value();
+        }
+        case LUA_TTABLE: {
+            if (const TypeInfo* t = MarkedType(L, index, &kTypeMark)) return Value::Opaque(t);
+            if (const TypeInfo* t = MarkedType(L, index, &kStandInMark))
+                return Value::Opaque(StaticInstance{t});
+            if (depth >= kMaxListDepth) return Value();
+            int abs = index < 0 ? lua_gettop(L) + index + 1 : index;
+            ValueList list;
+            size_t n = lua_objlen(L, abs);
+            list.reserve(n);
+            for (size_t i = 1; i <= n; ++i) {
+                lua_rawgeti(L, abs, static_cast<int>(i));
+                list.push_back(ToValueAt(L, -1, depth + 1));
+                lua_pop(L, 1);
+            }
+            return Value(std::move(list));
+        }
+        case LUA_TFUNCTION: {
+            LuaState* state = LuaState::From(L);
+            if (!state) return Value();
+            lua_pushvalue(L, index);
+            int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+            ScriptFunctionRef fn = std::make_shared<LuaFunction>(*state, ref, "callback");
+            return Value::Opaque(std::move(fn));
+        }
+        default:
+            return Value();
+    }
+}
+
+}  // namespace
+
+Value ToValue(lua_State* L, int index) {
+    return ToValueAt(L, index, 0);
+}
+
+Object* ToObject(lua_State* L, int index) {
+    ObjectBox* box = AsBox(L, index);
+    return box ? box->Live() : nullptr;
+}
+
+}  // namespace engine::lua

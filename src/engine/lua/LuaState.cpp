@@ -1,0 +1,302 @@
+#include "engine/lua/LuaState.h"
+
+#include <lua.hpp>
+
+#include <stdexcept>
+
+#include "engine/core/Log.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/lua/BaseScripts.h"
+#include "engine/lua/LuaBinder.h"
+#include "engine/lua/LuaFunction.h"
+
+namespace engine::lua {
+
+namespace {
+
+char kStateKey;
+char kResolverKey;
+
+std::string ChunkName(const std::string& fileName) {
+    // "a/b/c" from require reports as a/b/c.lua; "main.lua" as itself.
+    bool hasExtension = fileName.size() > 4 && fileName.compare(fileName.size() - 4, 4, ".lua") == 0;
+    return "@" + fileName + (hasExtension ? "" : ".lua");
+}
+
+// The message handler of every protected call: the error text with the traceback below it.
+int Traceback(lua_State* L) {
+    const char* message = lua_tostring(L, 1);
+    if (!message) {
+        if (luaL_callmeta(L, 1, "__tostring") && lua_type(L, -1) == LUA_TSTRING)
+            message = lua_tostring(L, -1);
+        else
+            message = lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
+    }
+    luaL_traceback(L, L, message, 1);
+    return 1;
+}
+
+LuaError ErrorFromStack(lua_State* L) {
+    size_t n = 0;
+    const char* s = lua_tolstring(L, -1, &n);
+    std::string full = s ? std::string(s, n) : std::string("(error object is not a string)");
+    lua_pop(L, 1);
+    const std::string marker = "\nstack traceback:";
+    size_t at = full.find(marker);
+    if (at == std::string::npos) return LuaError(full, "");
+    return LuaError(full.substr(0, at), full.substr(at + 1));
+}
+
+// Loads a file of the state's source as a chunk; pushes the chunk, or nothing and gives the
+// error text. C++ errors of the source become the text too, never an unwinding exception.
+bool LoadFromSource(lua_State* L, const std::string& fileName, std::string& error,
+                    bool& notFound) {
+    LuaState* state = LuaState::From(L);
+    FileSource* source = state ? state->GetFileSource() : nullptr;
+    notFound = false;
+    std::optional<std::string> bytes;
+    try {
+        if (source) bytes = source->ReadFile(fileName);
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+    }
+    if (!bytes) {
+        notFound = true;
+        error = source ? source->FindFileError(fileName) : "\n\tno file source is installed";
+        return false;
+    }
+    std::string chunk = ChunkName(fileName);
+    if (luaL_loadbuffer(L, bytes->data(), bytes->size(), chunk.c_str()) != 0) {
+        error = lua_tostring(L, -1);
+        lua_pop(L, 1);
+        return false;
+    }
+    return true;
+}
+
+// package.loaders entry: require "a.b.c" asks the source for "a/b/c".
+int SourceSearcher(lua_State* L) {
+    std::string name = luaL_checkstring(L, 1);
+    for (char& c : name)
+        if (c == '.') c = '/';
+    std::string error;
+    bool notFound = false;
+    if (LoadFromSource(L, name, error, notFound)) return 1;
+    if (notFound) {
+        lua_pushlstring(L, error.data(), error.size());
+        return 1;
+    }
+    lua_pushfstring(L, "error loading module '%s':\n\t", lua_tostring(L, 1));
+    lua_pushlstring(L, error.data(), error.size());
+    lua_concat(L, 2);
+    return lua_error(L);
+}
+
+int LoadFile(lua_State* L) {
+    std::string name = luaL_checkstring(L, 1);
+    std::string error;
+    bool notFound = false;
+    if (LoadFromSource(L, name, error, notFound)) return 1;
+    lua_pushnil(L);
+    if (notFound) error = "cannot open " + name + ": No such file or directory" + error;
+    lua_pushlstring(L, error.data(), error.size());
+    return 2;
+}
+
+int DoFileGlobal(lua_State* L) {
+    int base = lua_gettop(L);
+    if (LoadFile(L) == 2) return lua_error(L);
+    lua_call(L, 0, LUA_MULTRET);
+    return lua_gettop(L) - base;
+}
+
+int Print(lua_State* L) {
+    std::string line;
+    int n = lua_gettop(L);
+    lua_getglobal(L, "tostring");
+    for (int i = 1; i <= n; ++i) {
+        lua_pushvalue(L, -1);
+        lua_pushvalue(L, i);
+        lua_call(L, 1, 1);
+        size_t len = 0;
+        const char* s = lua_tolstring(L, -1, &len);
+        if (i > 1) line += '\t';
+        if (s) line.append(s, len);
+        lua_pop(L, 1);
+    }
+    Log::Info(line);
+    return 0;
+}
+
+// Walks a dotted path from the globals; run protected, since an __index on the way may raise.
+int Resolve(lua_State* L) {
+    size_t n = 0;
+    const char* path = lua_tolstring(L, 1, &n);
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
+    size_t start = 0;
+    while (true) {
+        size_t end = start;
+        while (end < n && path[end] != '.') ++end;
+        int t = lua_type(L, -1);
+        if (t != LUA_TTABLE && t != LUA_TUSERDATA) {
+            lua_pushnil(L);
+            return 1;
+        }
+        lua_pushlstring(L, path + start, end - start);
+        lua_gettable(L, -2);
+        lua_remove(L, -2);
+        if (end >= n) return 1;
+        start = end + 1;
+    }
+}
+
+}  // namespace
+
+LuaState::LuaState(FileSource* source) : core_(std::make_shared<Core>()), source_(source) {
+    lua_State* L = luaL_newstate();
+    if (!L) throw std::runtime_error("cannot create a script state: out of memory");
+    core_->L = L;
+    luaL_openlibs(L);
+    lua_pushlightuserdata(L, &kStateKey);
+    lua_pushlightuserdata(L, this);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    lua_pushlightuserdata(L, &kResolverKey);
+    lua_pushcfunction(L, Resolve);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+
+    // The source is the only loader: keep the preload searcher, drop the file-system ones.
+    lua_getglobal(L, "package");
+    lua_getfield(L, -1, "loaders");
+    lua_rawgeti(L, -1, 1);
+    lua_newtable(L);
+    lua_pushvalue(L, -2);
+    lua_rawseti(L, -2, 1);
+    lua_pushcfunction(L, SourceSearcher);
+    lua_rawseti(L, -2, 2);
+    lua_setfield(L, -4, "loaders");
+    lua_pop(L, 2);
+    lua_pushstring(L, "");
+    lua_setfield(L, -2, "path");
+    lua_pushstring(L, "");
+    lua_setfield(L, -2, "cpath");
+    lua_pop(L, 1);
+
+    lua_register(L, "loadfile", LoadFile);
+    lua_register(L, "dofile", DoFileGlobal);
+    lua_register(L, "print", Print);
+}
+
+LuaState::~LuaState() {
+    lua_State* L = core_->L;
+    // References held elsewhere expire before the state goes, so none touches a closed state.
+    core_.reset();
+    lua_close(L);
+}
+
+LuaState* LuaState::From(lua_State* L) {
+    lua_pushlightuserdata(L, &kStateKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    auto* state = static_cast<LuaState*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    return state;
+}
+
+void LuaState::OpenLibrary(lua_CFunction open) {
+    lua_State* L = this->L();
+    lua_pushcfunction(L, open);
+    ProtectedCall(0, 0);
+}
+
+void LuaState::Preload(const std::string& module, lua_CFunction open) {
+    lua_State* L = this->L();
+    lua_getglobal(L, "package");
+    lua_getfield(L, -1, "preload");
+    lua_pushcfunction(L, open);
+    lua_setfield(L, -2, module.c_str());
+    lua_pop(L, 2);
+}
+
+void LuaState::OpenIntoLoaded(const std::string& module, lua_CFunction open) {
+    lua_State* L = this->L();
+    lua_pushcfunction(L, open);
+    ProtectedCall(0, 1);
+    lua_getglobal(L, "package");
+    lua_getfield(L, -1, "loaded");
+    lua_pushvalue(L, -3);
+    lua_setfield(L, -2, module.c_str());
+    lua_pop(L, 3);
+}
+
+void LuaState::SetTop(int top) {
+    lua_settop(L(), top);
+}
+
+void LuaState::Bind() {
+    BindTypes(L(), TypeRegistry::Instance());
+}
+
+void LuaState::Start() {
+    lua_State* L = this->L();
+    lua_getglobal(L, "require");
+    lua_pushstring(L, kRuntimeModule);
+    ProtectedCall(1, 0);
+    started_ = true;
+}
+
+void LuaState::DoFile(const std::string& fileName) {
+    lua_State* L = this->L();
+    std::string error;
+    bool notFound = false;
+    if (!LoadFromSource(L, fileName, error, notFound)) {
+        if (notFound)
+            throw LuaError("cannot open " + fileName + ": No such file or directory" + error, "");
+        throw LuaError(error, "");
+    }
+    ProtectedCall(0, 0);
+}
+
+void LuaState::DoString(const std::string& chunk, const std::string& chunkName) {
+    lua_State* L = this->L();
+    std::string name = "@" + chunkName;
+    if (luaL_loadbuffer(L, chunk.data(), chunk.size(), name.c_str()) != 0)
+        throw ErrorFromStack(L);
+    ProtectedCall(0, 0);
+}
+
+bool LuaState::PushPath(const std::string& name) {
+    lua_State* L = this->L();
+    lua_pushlightuserdata(L, &kResolverKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    lua_pushlstring(L, name.data(), name.size());
+    if (lua_pcall(L, 1, 1, 0) != 0) {
+        lua_pop(L, 1);
+        lua_pushnil(L);
+        return false;
+    }
+    return !lua_isnil(L, -1);
+}
+
+std::shared_ptr<LuaFunction> LuaState::GetFunction(const std::string& name, bool logMiss) {
+    lua_State* L = this->L();
+    PushPath(name);
+    if (lua_type(L, -1) != LUA_TFUNCTION) {
+        lua_pop(L, 1);
+        if (logMiss) Log::Info("script function '" + name + "' not found");
+        return nullptr;
+    }
+    int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+    return std::make_shared<LuaFunction>(*this, ref, name);
+}
+
+void LuaState::ProtectedCall(int args, int results) {
+    lua_State* L = this->L();
+    int base = lua_gettop(L) - args;
+    lua_pushcfunction(L, Traceback);
+    lua_insert(L, base);
+    int status = lua_pcall(L, args, results, base);
+    lua_remove(L, base);
+    if (status != 0) throw ErrorFromStack(L);
+}
+
+}  // namespace engine::lua

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/lua/FileSource.h"
+#include "engine/lua/LuaError.h"
+
+struct lua_State;
+typedef int (*lua_CFunction)(lua_State* L);
+
+namespace engine::lua {
+
+class LuaFunction;
+
+// One script runtime: a state whose only loader is its file source, with the host's types
+// bound from the type registry. Main thread only.
+//
+// Every call into scripts runs protected: a script error becomes a LuaError carrying the
+// script's message and traceback, and no C++ exception ever unwinds through a script frame.
+class LuaState {
+public:
+    // The source must outlive the state or be replaced first.
+    explicit LuaState(FileSource* source);
+    ~LuaState();
+    LuaState(const LuaState&) = delete;
+    LuaState& operator=(const LuaState&) = delete;
+
+    lua_State* L() const { return core_->L; }
+    static LuaState* From(lua_State* L);
+
+    void SetFileSource(FileSource* source) { source_ = source; }
+    FileSource* GetFileSource() const { return source_; }
+
+    // --- libraries ------------------------------------------------------------------------
+    // Runs a native library's open function (which registers the library itself).
+    void OpenLibrary(lua_CFunction open);
+    // Makes `require(module)` run the open function when first asked for.
+    void Preload(const std::string& module, lua_CFunction open);
+    // Runs the open function and stores what it returns as the loaded module `module`.
+    void OpenIntoLoaded(const std::string& module, lua_CFunction open);
+    void SetTop(int top);
+
+    // Registers every type of the type registry as a class table, the conversion of script
+    // functions into host callbacks, and the binding layer's debug log.
+    void Bind();
+    // Runs the base scripts (frame events, routines) through the file source.
+    void Start();
+    bool IsStarted() const { return started_; }
+
+    // --- running scripts ------------------------------------------------------------------
+    // Runs a file from the source. Throws LuaError ("cannot open main.lua: No such file or
+    // directory" and the places tried) when it is not there, or the script's error.
+    void DoFile(const std::string& fileName);
+    // Runs a chunk of source or bytecode; `chunkName` is the file name errors report.
+    void DoString(const std::string& chunk, const std::string& chunkName = "chunk");
+
+    // A global function by dotted path ("network.onmessage" is field onmessage of the global
+    // table network). Null when a part is missing or the value is not a function; the miss is
+    // logged unless `logMiss` is false.
+    std::shared_ptr<LuaFunction> GetFunction(const std::string& name, bool logMiss = true);
+    // Pushes the value at a dotted path (nil when a part is missing); returns whether found.
+    bool PushPath(const std::string& name);
+
+    // --- internals shared with references and the binder ---------------------------------
+    struct Core {
+        lua_State* L = nullptr;
+    };
+    // Expires when the state is disposed; references into the state hold it weakly.
+    std::weak_ptr<Core> Life() const { return core_; }
+    // Calls the function below its `args` arguments on the stack, protected, leaving
+    // `results` values; throws LuaError with message and traceback on a script error.
+    void ProtectedCall(int args, int results);
+
+private:
+    std::shared_ptr<Core> core_;
+    FileSource* source_;
+    bool started_ = false;
+};
+
+}  // namespace engine::lua

@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+
+#include "LuaTestSupport.h"
+#include "engine/core/Engine.h"
+#include "engine/core/ScriptFunction.h"
+#include "engine/lua/LuaFunction.h"
+#include "engine/lua/LuaState.h"
+
+namespace engine::lua {
+namespace {
+
+// Types declared for these tests only, covering each kind of member the binder handles.
+class Probe : public Behaviour {
+    GH_TYPE_BODY(Probe)
+
+public:
+    int level = 1;
+    const int limit = 9;
+    std::string label = "p";
+    int Add(int n) { return level += n; }
+    std::string Add(const std::string& s) { return label += s; }
+    int Sum(int a, int b) const { return a + b; }
+    std::string Describe() const { return GetName() + ":" + std::to_string(level); }
+    void Fail() { throw std::runtime_error("probe failed on purpose"); }
+    Probe* Self() { return this; }
+    ScriptFunctionRef callback;
+    Value Fire(int n) {
+        Value args[] = {Value(n)};
+        return callback ? callback->Call(args) : Value();
+    }
+    static int counter;
+    static std::string Mode() { return mode; }
+    static std::string mode;
+};
+int Probe::counter = 0;
+std::string Probe::mode = "calm";
+
+GH_TYPE(Probe, "Probe") {
+    t.Base<Behaviour>().Component();
+    t.Field("level", &Probe::level);
+    t.Field("limit", &Probe::limit);
+    t.Field("label", &Probe::label);
+    t.Field("callback", &Probe::callback);
+    t.Method("Add", static_cast<int (Probe::*)(int)>(&Probe::Add));
+    t.Method("Add", static_cast<std::string (Probe::*)(const std::string&)>(&Probe::Add));
+    t.Method("Sum", &Probe::Sum);
+    t.Method("Describe", &Probe::Describe);
+    t.Method("Fail", &Probe::Fail);
+    t.Method("Self", &Probe::Self);
+    t.Method("Fire", &Probe::Fire);
+    t.StaticField("counter", &Probe::counter);
+    t.StaticProperty("Mode", &Probe::Mode);
+}
+
+class Made : public Object {
+    GH_TYPE_BODY(Made)
+
+public:
+    Made() = default;
+    explicit Made(int v) : value(v) {}
+    Made(int a, int b) : value(a * b) {}
+    ~Made() override { ++destroyed; }
+    int value = 0;
+    static int destroyed;
+};
+int Made::destroyed = 0;
+
+GH_TYPE(Made, "Made") {
+    t.Base<Object>().Creatable().Constructor<int>().Constructor<int, int>();
+    t.Field("value", &Made::value);
+}
+
+class Tools {
+    GH_STATIC_TYPE_BODY(Tools)
+
+public:
+    static int Twice(int n) { return 2 * n; }
+    static std::string Twice(const std::string& s) { return s + s; }
+    static StaticInstance Instance() { return {&StaticType()}; }
+};
+
+GH_TYPE(Tools, "Tools") {
+    t.Static().Creatable();
+    t.StaticMethod("Twice", static_cast<int (*)(int)>(&Tools::Twice));
+    t.StaticMethod("Twice", static_cast<std::string (*)(const std::string&)>(&Tools::Twice));
+    t.StaticProperty("Instance", &Tools::Instance);
+}
+
+struct BinderTest : ::testing::Test {
+    Engine engine;
+    luatest::MemorySource source;
+    LuaState state{&source};
+    Node* node = Node::Create("holder");
+    Probe* probe = node->AddComponent<Probe>();
+
+    BinderTest() {
+        state.Bind();
+        probe->SetName("probe");
+        Set("probe", probe);
+    }
+    void Set(const char* global, Object* object) {
+        PushObject(state.L(), object);
+        lua_setglobal(state.L(), global);
+    }
+    void Run(const std::string& code) { state.DoString(code, "t.lua"); }
+    std::string Error(const std::string& code) {
+        try {
+            Run(code);
+        } catch (const LuaError& e) {
+            return e.Message();
+        }
+        return "(no error)";
+    }
+    template <class R>
+    R Eval(const std::string& expression) {
+        Run("function __eval() return " + expression + " end");
+        return state.GetFunction("__eval")->Invoke<R>();
+    }
+};
+
+TEST_F(BinderTest, OperationsPropertiesAndOverloadsReachTheHostObject) {
+    Run("probe.level = 4; probe.label = 'q'");
+    EXPECT_EQ(probe->level, 4);
+    EXPECT_EQ(probe->label, "q");
+    EXPECT_EQ(Eval<int>("probe:Add(3)"), 7) << "by type: a number";
+    EXPECT_EQ(Eval<std::string>("probe:Add('!')"), "q!") << "by type: a string";
+    EXPECT_EQ(Eval<int>("probe:Sum(2, 5)"), 7);
+    EXPECT_EQ(Eval<std::string>("probe:Describe()"), "probe:7");
+    EXPECT_EQ(Eval<std::string>("probe.name"), "probe") << "members of the bases";
+    EXPECT_EQ(Eval<bool>("probe.enabled"), true);
+    EXPECT_EQ(Eval<bool>("probe.node == nil"), false);
+    EXPECT_EQ(Eval<std::string>("probe.node.name"), "holder");
+    EXPECT_EQ(Eval<bool>("Probe.Sum == probe.Sum"), true) << "one class table";
+    Run("Probe.counter = 5");
+    EXPECT_EQ(Probe::counter, 5);
+    Probe::mode = "busy";
+    EXPECT_EQ(Eval<std::string>("Probe.Mode"), "busy") << "computed on each read";
+    EXPECT_EQ(Eval<std::string>("probe.Mode"), "busy");
+    EXPECT_EQ(Eval<bool>("engine.Node ~= nil and engine.Behaviour ~= nil"), true)
+        << "engine types live in their namespace";
+}
+
+TEST_F(BinderTest, BadUsesGiveErrorsThatNameTheMember) {
+    struct Case {
+        const char* code;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"probe.limit = 1", "t.lua:1: Probe.limit is read-only"},
+        {"Probe.Mode = 'x'", "t.lua:1: Probe.Mode is read-only"},
+        {"probe.nothing = 1", "t.lua:1: Probe has no field or property 'nothing'"},
+        {"probe.Add(3)", "Probe.Add: needs an instance (call it with ':'), got number"},
+        {"probe:Add(true)", "Probe.Add: no overload takes (boolean); it takes (integer) or (string)"},
+        {"probe:Sum(1)", "Probe.Sum: no overload takes (number); it takes (integer, integer)"},
+        {"probe:Fail()", "t.lua:1: Probe.Fail: probe failed on purpose"},
+        {"Probe.level = 3", "Probe.level belongs to an instance, not the class"},
+        {"Made.New('x')", "Made.New: no constructor takes (string)"},
+    };
+    for (const Case& c : cases) {
+        std::string message = Error(c.code);
+        EXPECT_NE(message.find(c.expected), std::string::npos) << c.code << " gave: " << message;
+    }
+    EXPECT_EQ(probe->level, 1) << "a failed write changes nothing";
+    EXPECT_EQ(Eval<std::string>("select(2, pcall(function() probe:Fail() end))"),
+              "t.lua:1: Probe.Fail: probe failed on purpose")
+        << "a host exception is an ordinary script error";
+}
+
+TEST_F(BinderTest, DestroyedObjectsReadAsAbsent) {
+    Run("same = (probe == probe:Self()) and rawequal(probe, probe:Self())");
+    EXPECT_TRUE(Eval<bool>("same")) << "one userdata per live object";
+    Node* other = Node::Create("other");
+    Set("other", other->AddComponent<Probe>());
+    EXPECT_FALSE(Eval<bool>("probe == other"));
+    EXPECT_FALSE(Eval<bool>("probe == nil"));
+
+    Object::Destroy(probe);
+    EXPECT_EQ(Error("probe:Add(1)").find("Probe.Add: the Probe was destroyed") != std::string::npos,
+              true);
+    EXPECT_NE(Error("return probe.level").find("the Probe was destroyed"), std::string::npos);
+    EXPECT_TRUE(Eval<bool>("tostring(probe) == 'Probe (destroyed)'"));
+    Object::DestroyImmediate(other);
+    EXPECT_TRUE(Eval<bool>("probe == other")) << "two absent objects are equal";
+    engine.Step(0.02f);
+    EXPECT_TRUE(Eval<bool>("probe == other"));
+    Set("gone", probe);
+    EXPECT_TRUE(Eval<bool>("gone == nil")) << "a destroyed object is pushed as nil";
+}
+
+TEST_F(BinderTest, ScriptCreatedObjectsAreOwnedByTheScript) {
+    Made::destroyed = 0;
+    EXPECT_EQ(Eval<int>("Made.New().value"), 0);
+    EXPECT_EQ(Eval<int>("Made.New(4).value"), 4);
+    EXPECT_EQ(Eval<int>("Made.New(3, 5).value"), 15) << "constructors picked by count";
+    Run("kept = Made.New(8)");
+    Run("collectgarbage('collect'); collectgarbage('collect')");
+    EXPECT_EQ(Made::destroyed, 3) << "collected once unreferenced";
+    EXPECT_EQ(Eval<int>("kept.value"), 8);
+    Run("kept = nil; collectgarbage('collect'); collectgarbage('collect')");
+    EXPECT_EQ(Made::destroyed, 4);
+}
+
+TEST_F(BinderTest, StaticClassesAndTheirStandIns) {
+    EXPECT_EQ(Eval<int>("Tools.Twice(4)"), 8);
+    EXPECT_EQ(Eval<std::string>("Tools.Twice('ab')"), "abab");
+    EXPECT_EQ(Eval<int>("Tools:Twice(5)"), 10) << "a colon call on the class works too";
+    EXPECT_EQ(Eval<int>("Tools.New():Twice(6)"), 12);
+    EXPECT_EQ(Eval<int>("Tools.Instance:Twice(7)"), 14);
+    Run("function Tools.Extra() return 'mine' end");
+    EXPECT_EQ(Eval<std::string>("Tools.Extra()"), "mine") << "scripts may extend class tables";
+}
+
+TEST_F(BinderTest, ScriptFunctionsBecomeHostCallbacksOfTheirState) {
+    Run("probe.callback = function(n) return n * 10 end");
+    ASSERT_TRUE(probe->callback);
+    EXPECT_EQ(probe->Fire(4).AsInteger(), 40);
+    EXPECT_TRUE(Eval<bool>("probe.callback(1) == 10")) << "handed back as the same function";
+    Run("probe.callback = function() error('in callback') end");
+    EXPECT_THROW(probe->Fire(1), LuaError);
+    Run("probe.callback = nil");
+    EXPECT_FALSE(probe->callback);
+
+    Run("probe.callback = function() return 1 end");
+    ScriptFunctionRef held = probe->callback;
+    {
+        luatest::MemorySource otherSource;
+        LuaState other(&otherSource);
+        other.Bind();
+        PushObject(other.L(), probe);
+        lua_setglobal(other.L(), "probe");
+        other.DoString("assert(type(probe.callback) == 'userdata')", "o.lua");
+    }
+    EXPECT_TRUE(held->IsValid()) << "another state's end does not touch this one's references";
+}
+
+TEST_F(BinderTest, ValuesCrossBothWays) {
+    Run("function echo(v) return v end");
+    auto echo = state.GetFunction("echo");
+    Value list = Value(ValueList{Value(1), Value("two"), Value(ValueList{Value(3.5)})});
+    Value back = echo->Call(std::span<const Value>(&list, 1));
+    ASSERT_TRUE(back.IsList());
+    EXPECT_EQ(back.AsList()[1].AsString(), "two");
+    EXPECT_DOUBLE_EQ(back.AsList()[2].AsList()[0].AsNumber(), 3.5);
+    Value opaque = Value::Opaque(std::string("secret"));
+    Value again = echo->Call(std::span<const Value>(&opaque, 1));
+    EXPECT_EQ(std::any_cast<std::string>(again.AsOpaque()), "secret");
+    Value cls = Value::Opaque(&Probe::StaticType());
+    Value clsBack = echo->Call(std::span<const Value>(&cls, 1));
+    EXPECT_EQ(std::any_cast<const TypeInfo*>(clsBack.AsOpaque()), &Probe::StaticType());
+    Run("t = {}; t[1] = t");
+    EXPECT_NO_THROW(state.GetFunction("echo")->Invoke<Value>(Value())) << "cycles are cut";
+}
+
+}  // namespace
+}  // namespace engine::lua
