@@ -13,6 +13,8 @@
 #include "app/ContentPacker.h"
 #include "app/HostSession.h"
 #include "engine/core/Log.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/lua/LuaAnnotations.h"
 
 namespace app {
 namespace {
@@ -21,7 +23,8 @@ const char* kUsage = R"(usage:
   gamehost run --package DIR [--data DIR] [--frames N | --seconds S] [--screen WxH]
                [--language NAME] [--reachability none|carrier|lan] [--device-id ID]
                [--print-tree]
-  gamehost pack SRC --out DIR
+  gamehost pack SRC --out DIR [--bytecode]
+  gamehost annotations --out DIR
   gamehost demo
 Runs headless with a fixed step when --frames or --seconds is given, else in real time until
 interrupted.
@@ -142,14 +145,26 @@ int Run(Arguments args) {
 int Pack(int argc, char** argv) {
     if (argc < 3 || std::string(argv[2]).rfind("--", 0) == 0)
         throw UsageError("pack needs the source tree: gamehost pack SRC --out DIR");
-    Arguments args(argc, argv, 3, {});
+    Arguments args(argc, argv, 3, {"bytecode"});
     if (!args.Has("out")) throw UsageError("pack needs --out DIR");
     ContentPacker::Options options;
     options.source = argv[2];
     options.out = args.Take("out");
+    options.bytecode = args.Has("bytecode");
+    args.Take("bytecode");
     args.ExpectNoneLeft();
     options.progress = [](const std::string& line) { std::cerr << line << "\n"; };
     ContentPacker(options).Run();
+    return 0;
+}
+
+// For the script authors' language server; cheap enough to run on every build.
+int Annotations(Arguments args) {
+    if (!args.Has("out")) throw UsageError("annotations needs --out DIR");
+    std::filesystem::path out = args.Take("out");
+    args.ExpectNoneLeft();
+    size_t written = engine::lua::WriteAnnotations(engine::TypeRegistry::Instance(), out);
+    std::cout << "wrote " << written << " annotation files to " << out.string() << "\n";
     return 0;
 }
 
@@ -177,6 +192,7 @@ int RunCommandLine(int argc, char** argv) {
     try {
         if (command == "run") return Run(Arguments(argc, argv, 2, {"print-tree"}));
         if (command == "pack") return Pack(argc, argv);
+        if (command == "annotations") return Annotations(Arguments(argc, argv, 2, {}));
         if (command == "demo") return Demo();
         throw UsageError("unknown command '" + command + "'");
     } catch (const UsageError& e) {

@@ -1,6 +1,7 @@
 #include "app/ContentPacker.h"
 
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -15,6 +16,8 @@
 #include "engine/assets/VideoClip.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/io/FileUtil.h"
+#include "engine/lua/BaseScripts.h"
+#include "engine/lua/Bytecode.h"
 #include "host/core/GameConst.h"
 #include "host/core/GameSetting.h"
 #include "host/resources/AssetConfig.h"
@@ -27,14 +30,34 @@ namespace {
 
 const std::string kExt = ".u3dres";
 const std::string kSpriteSheetSuffix = ".sprites.json";
+const std::string kScriptExt = ".lua";
+// Scripts below this folder are read as files of their own rather than looked up in a bundle.
+const std::string kLooseFolder = "configtable";
+const std::string kLooseSuffix = ".lua.bytes";
+const std::string kLuaConfig = "luaconfig.u3dres";
+// A runtime looks its scripts up below the prefix of its own processor width.
+const char* const kWidths[] = {"Lua32", "Lua64"};
+const std::string kBytecodeWidth = "Lua64";
 
 struct Asset {
     std::string path;  // asset path, '/'-separated, relative to SRC/assets
-    fs::path file;
+    fs::path file;     // the source file; for a built-in script, its name
     std::string bundle;
     engine::BundleAssetRecord record;
     std::vector<uint8_t> payload;
     std::vector<std::string> references;  // asset paths this asset refers to
+};
+
+struct Script {
+    std::string rel;    // below SRC/lua, "a/b/c.lua"
+    std::string where;  // what an error names: the source file, or the built-in script
+    std::string source;
+    std::string bytecode = {};
+};
+
+struct LooseScript {
+    std::string where;
+    std::string payload;
 };
 
 struct Settings {
@@ -208,22 +231,137 @@ void Describe(Asset& a, const std::set<std::string>& known) {
     }
 }
 
-std::string BundleOf(const host::AssetConfig::Map& config, const Asset& a,
-                     const fs::path& configFile) {
+// `where` is what an error names: the file whose path this is.
+std::string BundleOf(const host::AssetConfig::Map& config, const std::string& path,
+                     const std::string& where, const fs::path& configFile) {
     std::optional<std::string> name;
     try {
-        name = host::AssetConfig::BundleName(config, a.path, kExt);
+        name = host::AssetConfig::BundleName(config, path, kExt);
     } catch (const std::invalid_argument& e) {
-        throw std::runtime_error(a.file.string() + ": " + e.what());
+        throw std::runtime_error(where + ": " + e.what());
     }
-    std::string top = a.path.substr(0, a.path.find('/'));
+    std::string top = path.substr(0, path.find('/'));
     if (!name)
-        throw std::runtime_error(a.file.string() + ": no key for folder '" + top + "' in " +
+        throw std::runtime_error(where + ": no key for folder '" + top + "' in " +
                                  configFile.string());
     if (*name == kExt)
-        throw std::runtime_error(a.file.string() + ": the kind given for its folder in " +
+        throw std::runtime_error(where + ": the kind given for its folder in " +
                                  configFile.string() + " is not a bundle kind (1 to 4)");
     return *name;
+}
+
+// "Lua64/configtable/Item.lua" -> "lua64_configtable_item.lua.bytes"
+std::string LooseName(const std::string& width, const std::string& rel) {
+    std::string name = width + "/" + rel.substr(0, rel.size() - kScriptExt.size());
+    std::replace(name.begin(), name.end(), '/', '_');
+    return Lower(name) + kLooseSuffix;
+}
+
+// Walks a bytecode dump (header, then length-prefixed prototypes) far enough to find the
+// constant tables, to put their hash parts in a fixed order.
+class DumpWalker {
+public:
+    DumpWalker(std::string& dump, const std::string& where) : dump_(dump), where_(where) {}
+
+    void SortTemplateTables() {
+        const uint32_t kStripped = 2;
+        if (Byte() != 0x1b || Byte() != 'L' || Byte() != 'J') Fail();
+        Byte();  // version
+        uint32_t flags = Uleb();
+        if (!(flags & kStripped)) Skip(Uleb());  // chunk name
+        while (size_t length = Uleb()) {
+            size_t end = pos_ + length;
+            if (end > dump_.size()) Fail();
+            Skip(4);  // flags, parameters, frame size, upvalue count
+            size_t upvalues = static_cast<uint8_t>(dump_[pos_ - 1]);
+            size_t constants = Uleb();
+            Uleb();  // numbers
+            size_t instructions = Uleb();
+            if (!(flags & kStripped) && Uleb() != 0) {
+                Uleb();  // first line
+                Uleb();  // line count
+            }
+            Skip(instructions * 4 + upvalues * 2);
+            for (size_t i = 0; i < constants; ++i) Constant();
+            pos_ = end;  // the numbers and the debug information hold no tables
+        }
+    }
+
+private:
+    enum : uint32_t { kChild, kTable, kInt64, kUint64, kComplex, kString };
+    enum : uint32_t { kNil, kFalse, kTrue, kInt, kNumber, kKeyString };
+
+    [[noreturn]] void Fail() const {
+        throw std::runtime_error(where_ + ": the compiler wrote bytecode of an unknown layout");
+    }
+    uint8_t Byte() {
+        if (pos_ >= dump_.size()) Fail();
+        return static_cast<uint8_t>(dump_[pos_++]);
+    }
+    uint32_t Uleb() {
+        uint32_t value = 0;
+        for (int shift = 0;; shift += 7) {
+            uint8_t b = Byte();
+            if (shift < 32) value |= static_cast<uint32_t>(b & 0x7f) << shift;
+            if (b < 0x80) return value;
+        }
+    }
+    void Skip(size_t n) {
+        if (n > dump_.size() - pos_) Fail();
+        pos_ += n;
+    }
+
+    void Constant() {
+        uint32_t type = Uleb();
+        if (type == kTable) {
+            size_t array = Uleb(), hash = Uleb();
+            for (size_t i = 0; i < array; ++i) TableValue();
+            size_t start = pos_;
+            std::vector<std::string> entries;
+            for (size_t i = 0; i < hash; ++i) {
+                size_t entry = pos_;
+                TableValue();
+                TableValue();
+                entries.push_back(dump_.substr(entry, pos_ - entry));
+            }
+            std::sort(entries.begin(), entries.end());
+            for (const std::string& e : entries) {
+                dump_.replace(start, e.size(), e);
+                start += e.size();
+            }
+        } else if (type == kInt64 || type == kUint64) {
+            Uleb();
+            Uleb();
+        } else if (type == kComplex) {
+            for (int i = 0; i < 4; ++i) Uleb();
+        } else if (type >= kString) {
+            Skip(type - kString);
+        }
+    }
+    void TableValue() {
+        uint32_t type = Uleb();
+        if (type == kInt) {
+            Uleb();
+        } else if (type == kNumber) {
+            Uleb();
+            Uleb();
+        } else if (type >= kKeyString) {
+            Skip(type - kKeyString);
+        }
+    }
+
+    std::string& dump_;
+    const std::string& where_;
+    size_t pos_ = 0;
+};
+
+// A table constructor with constant keys is dumped with its hash part in node order, which
+// follows a string hash the runtime seeds afresh for every state: the same script would give
+// other bytes on every pack. Loading inserts the entries one by one, so any order loads the
+// same table; sorting them makes the bytes a function of the script alone.
+std::string Deterministic(std::string dump, const std::string& where) {
+    DumpWalker(dump, where).SortTemplateTables();
+    return dump;
 }
 
 // Dependencies of dependencies come first, so opening in list order never meets a bundle whose
@@ -287,13 +425,18 @@ public:
           settings_(ReadSettings(src_)),
           configFile_(src_ / "assetconfig.txt"),
           config_(ReadConfig(configFile_)),
+          hasScripts_(HasScriptFolder(src_)),
           report_(Layout(options, settings_)),
           game_(report_.gameFolder),
           data_(report_.dataFolder) {}
 
     ContentPacker::Report Run() {
+        AddScriptKeys();
         ReadAssets();
+        ReadScripts();
+        RefuseClashes();
         WriteBundles();
+        WriteLooseScripts();
         WriteIndexAndConfig();
         WriteDataFiles();
         WriteVersionLists();
@@ -301,7 +444,9 @@ public:
         WritePackage();
         game_.RemoveTheRest();
         data_.RemoveTheRest();
-        Say("pack: " + std::to_string(report_.assets) + " assets in " +
+        std::string scripts =
+            hasScripts_ ? ", " + std::to_string(report_.scripts) + " scripts" : "";
+        Say("pack: " + std::to_string(report_.assets) + " assets" + scripts + " in " +
             std::to_string(report_.bundles.size()) + " bundles -> " + options_.out.string());
         return report_;
     }
@@ -323,6 +468,13 @@ private:
         return host::AssetConfig::Parse(engine::file::ReadText(file), file.string());
     }
 
+    static bool HasScriptFolder(const fs::path& src) {
+        fs::path folder = src / "lua";
+        if (fs::exists(folder) && !fs::is_directory(folder))
+            throw std::runtime_error(folder.string() + ": expected a folder of scripts");
+        return fs::exists(folder);
+    }
+
     void Say(const std::string& line) const {
         if (options_.progress) options_.progress(line);
     }
@@ -342,22 +494,122 @@ private:
                 Say("pack: reading assets " + std::to_string(i + 1) + "/" +
                     std::to_string(assets_.size()));
             Describe(a, known);
-            a.bundle = BundleOf(config_, a, configFile_);
+            a.bundle = BundleOf(config_, a.path, a.file.string(), configFile_);
             bundleOfPath_[a.path] = a.bundle;
             bundles_[a.bundle].push_back(&a);
         }
-        for (const auto& [bundle, members] : bundles_) RefuseClashes(bundle, members);
         report_.assets = assets_.size();
     }
 
-    static void RefuseClashes(const std::string& bundle, const std::vector<Asset*>& members) {
+    // The runtime names script bundles by the same configuration as asset bundles, so a
+    // width without a key of its own gets one, both here and in the shipped configuration.
+    void AddScriptKeys() {
+        if (!hasScripts_) return;
+        for (const char* width : kWidths)
+            if (config_.emplace(width, 1).second)
+                Say("pack: " + configFile_.string() + " has no key " + width + ", adding " + width +
+                    "|1");
+    }
+
+    void ReadScripts() {
+        if (!hasScripts_) return;
+        std::vector<Script> scripts;
+        for (auto& [rel, file] : ListFiles(src_ / "lua", true))
+            if (EndsWith(rel, kScriptExt)) {
+                std::vector<uint8_t> bytes = engine::file::ReadAll(file);
+                scripts.push_back({rel, file.string(), std::string(bytes.begin(), bytes.end())});
+            }
+        // The binding layer's scripts are loaded by the same file source as the game's.
+        for (const engine::lua::BaseScript& base : engine::lua::BaseScripts()) {
+            auto game = std::find_if(scripts.begin(), scripts.end(),
+                                     [&](const Script& s) { return s.rel == base.file; });
+            if (game != scripts.end())
+                throw std::runtime_error(game->where +
+                                         ": this path belongs to the built-in script " + base.file +
+                                         "; rename the game's script");
+            scripts.push_back({base.file, "built-in script " + base.file, base.source});
+        }
+        std::sort(scripts.begin(), scripts.end(),
+                  [](const Script& a, const Script& b) { return a.rel < b.rel; });
+        for (size_t i = 0; i < scripts.size(); ++i) {
+            Script& s = scripts[i];
+            if (i % 500 == 0 || i + 1 == scripts.size())
+                Say("pack: compiling scripts " + std::to_string(i + 1) + "/" +
+                    std::to_string(scripts.size()));
+            // Compiled even when only source ships, so that a syntax error stops the pack
+            // instead of the game.
+            try {
+                s.bytecode = engine::lua::CompileToBytecode(s.source, s.rel);
+            } catch (const std::runtime_error& e) {
+                throw std::runtime_error(s.where + ": " + e.what());
+            }
+            s.bytecode = Deterministic(std::move(s.bytecode), s.where);
+        }
+        for (const std::string width : kWidths)
+            for (const Script& s : scripts) Place(width, s);
+        report_.scripts = scripts.size();
+    }
+
+    // The 64-bit runtime dumps bytecode for its two-slot frame layout, which a 32-bit runtime
+    // refuses to load; the 32-bit copies therefore always keep the source.
+    const std::string& Payload(const std::string& width, const Script& s) const {
+        return options_.bytecode && width == kBytecodeWidth ? s.bytecode : s.source;
+    }
+
+    void Place(const std::string& width, const Script& s) {
+        if (s.rel.rfind(kLooseFolder + "/", 0) == 0) {
+            std::string name = LooseName(width, s.rel);
+            auto [it, fresh] = loose_.emplace(name, LooseScript{s.where, Payload(width, s)});
+            if (!fresh)
+                throw std::runtime_error(s.where + " and " + it->second.where +
+                                         " would both be the loose script " + name);
+            return;
+        }
+        // A module is required by its path without the extension, a file run by name keeps
+        // it; where the configuration names different bundles for the two, both hold it.
+        std::string module = width + "/" + s.rel.substr(0, s.rel.size() - kScriptExt.size());
+        std::string file = width + "/" + s.rel;
+        std::set<std::string> bundles{BundleOf(config_, module, s.where, configFile_),
+                                      BundleOf(config_, file, s.where, configFile_)};
+        std::string name = s.rel.substr(s.rel.rfind('/') + 1) + ".bytes";
+        const std::string& payload = Payload(width, s);
+        for (const std::string& bundle : bundles) {
+            Asset& a = scripts_.emplace_back();
+            a.path = file;
+            a.file = s.where;
+            a.bundle = bundle;
+            a.record = {name, "TextAsset", file, file};
+            a.payload.assign(payload.begin(), payload.end());
+            bundles_[bundle].push_back(&a);
+            scriptBundles_.insert(bundle);
+        }
+    }
+
+    void RefuseClashes() const {
+        for (const auto& [bundle, members] : bundles_) {
+            if (bundle == "index.u3dres" || bundle == "assetconfig.u3dres" ||
+                (hasScripts_ && bundle == kLuaConfig))
+                throw std::runtime_error(members.front()->file.string() + ": its bundle " + bundle +
+                                         " is a name the pack step writes itself");
+            RefuseClashesIn(bundle, members);
+        }
+    }
+
+    static void RefuseClashesIn(const std::string& bundle, const std::vector<Asset*>& members) {
         std::map<std::pair<std::string, std::string>, const Asset*> seen;
+        std::map<std::string, const Asset*> entries;
         for (const Asset* a : members) {
             auto [it, fresh] = seen.emplace(std::pair(a->record.name, a->record.type), a);
             if (!fresh)
                 throw std::runtime_error(a->file.string() + " and " + it->second->file.string() +
                                          " would both be the " + a->record.type + " '" +
                                          a->record.name + "' of bundle " + bundle);
+            // Assets and scripts may share a bundle, and their entries come from two trees.
+            auto [entry, freshEntry] = entries.emplace(a->record.entry, a);
+            if (!freshEntry)
+                throw std::runtime_error(a->file.string() + " and " + entry->second->file.string() +
+                                         " would both be stored as '" + a->record.entry +
+                                         "' in bundle " + bundle);
         }
     }
 
@@ -389,6 +641,14 @@ private:
         }
     }
 
+    void WriteLooseScripts() {
+        for (const auto& [name, script] : loose_) {
+            engine::file::WriteAtomic(game_.Write(name), script.payload);
+            report_.looseFiles.push_back(name);
+        }
+        if (!loose_.empty()) Say("pack: " + std::to_string(loose_.size()) + " loose scripts");
+    }
+
     void WriteSingle(const std::string& bundle, engine::BundleAssetRecord record,
                      const std::string& content) {
         engine::BundleWriter writer;
@@ -404,7 +664,20 @@ private:
                     Manifest()->ToJson());
         WriteSingle("assetconfig.u3dres", {"AssetConfig", "TextAsset", "AssetConfig.txt", ""},
                     host::AssetConfig::Format(config_));
+        if (hasScripts_) {
+            std::vector<std::string> names(scriptBundles_.begin(), scriptBundles_.end());
+            WriteSingle(kLuaConfig, {"LuaConfig", "TextAsset", "LuaConfig.txt", ""},
+                        JoinLines(names));
+        }
         std::sort(report_.bundles.begin(), report_.bundles.end());
+    }
+
+    // What the game folder serves: the bundles and the loose scripts, by name.
+    std::vector<std::string> Served() const {
+        std::vector<std::string> names = report_.bundles;
+        names.insert(names.end(), report_.looseFiles.begin(), report_.looseFiles.end());
+        std::sort(names.begin(), names.end());
+        return names;
     }
 
     void WriteDataFiles() {
@@ -419,7 +692,7 @@ private:
 
     void WriteVersionLists() {
         std::vector<std::string> gameLines, addLines, dataLines;
-        for (const std::string& b : report_.bundles) {
+        for (const std::string& b : Served()) {
             gameLines.push_back(VersionLine(b, game_ / b));
             if (IsAddOn(b)) addLines.push_back(gameLines.back());
         }
@@ -444,7 +717,7 @@ private:
             if (rel.rfind("assets/ResFiles/", 0) != 0) CopyFile(file, report_.package / rel);
         OwnedFolder resFiles(report_.package / "assets" / "ResFiles");
         // Add-on bundles are fetched on request, never shipped.
-        for (const std::string& b : report_.bundles)
+        for (const std::string& b : Served())
             if (!IsAddOn(b)) CopyFile(game_ / b, resFiles.Write(b));
         for (const auto& [name, file] : dataFiles_) CopyFile(file, resFiles.Write(name));
         CopyFile(game_ / host::GameConst::FileData, resFiles.Write(host::GameConst::FileData));
@@ -462,10 +735,14 @@ private:
     Settings settings_;
     fs::path configFile_;
     host::AssetConfig::Map config_;
+    bool hasScripts_;
     ContentPacker::Report report_;
     OwnedFolder game_;
     OwnedFolder data_;
     std::vector<Asset> assets_;
+    std::deque<Asset> scripts_;  // bundles_ points into it, so it must not move
+    std::set<std::string> scriptBundles_;
+    std::map<std::string, LooseScript> loose_;
     std::map<std::string, std::vector<Asset*>> bundles_;
     std::map<std::string, std::string> bundleOfPath_;
     std::vector<std::pair<std::string, fs::path>> dataFiles_;

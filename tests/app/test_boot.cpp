@@ -195,7 +195,7 @@ TEST_F(BootTest, EachStartupInitialisesTheFiveManagersAndRemovesThatPassLoadingS
     auto initialised = [&] {
         return std::vector<bool>{facade->GetManager<host::LangGameMgr>()->isInit,
                                  facade->GetManager<host::AssetGameMgr>()->isInit,
-                                 facade->GetManager<host::LuaGameMgr>()->IsInitialized(),
+                                 facade->GetManager<host::LuaGameMgr>()->IsRunning(),
                                  facade->GetManager<host::NetGameMgr>()->isInit,
                                  facade->GetManager<host::AudioGameMgr>()->isInit};
     };

@@ -4,8 +4,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <lua.hpp>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/io/FileUtil.h"
+#include "engine/lua/BaseScripts.h"
+#include "engine/lua/Bytecode.h"
 #include "host/core/AppFacade.h"
 #include "host/core/GameConst.h"
 #include "host/core/MainGameMgr.h"
@@ -25,6 +29,7 @@
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 
@@ -36,10 +41,11 @@ fs::path TempDir(const std::string& what) {
     return dir;
 }
 
-int Pack(const fs::path& src, const fs::path& out, std::string* output = nullptr) {
+int Pack(const fs::path& src, const fs::path& out, std::string* output = nullptr,
+         const std::string& flags = "") {
     fs::path log = out.string() + ".log";
     std::string cmd = std::string(GH_GAMEHOST_EXE) + " pack '" + src.string() + "' --out '" +
-                      out.string() + "' >'" + log.string() + "' 2>&1";
+                      out.string() + "' " + flags + " >'" + log.string() + "' 2>&1";
     int status = std::system(cmd.c_str());
     if (output) *output = engine::file::ReadText(log);
     return WEXITSTATUS(status);
@@ -51,6 +57,25 @@ std::map<std::string, std::vector<uint8_t>> ReadTree(const fs::path& root) {
         if (e.is_regular_file())
             files[fs::relative(e.path(), root).generic_string()] = engine::file::ReadAll(e.path());
     return files;
+}
+
+void WriteTree(const fs::path& root, const std::map<std::string, std::string>& files) {
+    for (const auto& [path, text] : files) {
+        fs::create_directories((root / path).parent_path());
+        engine::file::WriteAtomic(root / path, text);
+    }
+}
+
+// Every asset of a bundle by name, with its bytes as a TextAsset.
+std::map<std::string, std::string> Texts(const fs::path& file) {
+    auto bundle = engine::AssetBundle::LoadFromFile(file);
+    std::map<std::string, std::string> texts;
+    for (const std::string& name : bundle->GetAllAssetNames()) {
+        auto text = bundle->LoadAsset<engine::TextAsset>(name);
+        texts[name] = text ? std::string(text->bytes().begin(), text->bytes().end()) : "<none>";
+    }
+    bundle->Unload(true);
+    return texts;
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -92,10 +117,12 @@ TEST(Pack, WritesTheServerTreeAndThePackage) {
         EXPECT_EQ(line.substr(second + 1), std::to_string(fs::file_size(game / name)));
         EXPECT_EQ(engine::file::ReadAll(game / name), engine::file::ReadAll(res / name)) << name;
     }
-    EXPECT_THAT(names,
-                ElementsAre("assetconfig.u3dres", "fonts_texten.u3dres", "fonts_texthk.u3dres",
-                            "icons_item_sword.u3dres", "index.u3dres", "modimage_bag.u3dres",
-                            "ui_bag.u3dres", "ui_common.u3dres", "ui_main.u3dres"));
+    EXPECT_THAT(names, ElementsAre("assetconfig.u3dres", "fonts_texten.u3dres",
+                                   "fonts_texthk.u3dres", "icons_item_sword.u3dres", "index.u3dres",
+                                   "lua32.u3dres", "lua32_configtable_item.lua.bytes",
+                                   "lua64.u3dres", "lua64_configtable_item.lua.bytes",
+                                   "luaconfig.u3dres", "modimage_bag.u3dres", "ui_bag.u3dres",
+                                   "ui_common.u3dres", "ui_main.u3dres"));
     std::string data = engine::file::ReadText(Packed::out / "server/res/data/configver.txt");
     EXPECT_THAT(data, ::testing::StartsWith("items.txt|"));
     EXPECT_EQ(engine::file::ReadText(res / "configver.txt"), data);
@@ -130,10 +157,139 @@ TEST(Pack, ManifestListsEveryTransitiveDependencyDeepestFirst) {
     index->Unload(true);
 }
 
+TEST(PackScripts, BothWidthsHoldTheGameAndBuiltInScriptsAsSource) {
+    const fs::path lua = fs::path(GH_FIXTURES) / "content/lua";
+    const fs::path game = Packed::out / "server/res/android";
+    std::map<std::string, std::string> expected{
+        {"main.lua.bytes", engine::file::ReadText(lua / "main.lua")},
+        {"c.lua.bytes", engine::file::ReadText(lua / "a/b/c.lua")}};
+    for (const auto& base : engine::lua::BaseScripts())
+        expected[base.file + ".bytes"] = base.source;
+    EXPECT_EQ(Texts(game / "lua32.u3dres"), expected);
+    EXPECT_EQ(Texts(game / "lua64.u3dres"), expected);
+
+    std::string item = engine::file::ReadText(lua / "configtable/item.lua");
+    EXPECT_EQ(engine::file::ReadText(game / "lua32_configtable_item.lua.bytes"), item);
+    EXPECT_EQ(engine::file::ReadText(game / "lua64_configtable_item.lua.bytes"), item);
+
+    using Contents = std::map<std::string, std::string>;
+    EXPECT_EQ(Texts(game / "luaconfig.u3dres"),
+              (Contents{{"LuaConfig", "lua32.u3dres\nlua64.u3dres"}}));
+    // The keys pack added for the widths ship with the configuration the runtime names by.
+    EXPECT_EQ(Texts(game / "assetconfig.u3dres"),
+              (Contents{{"AssetConfig",
+                         "Icons|2\nLua32|1\nLua64|1\nModImage|3\nfonts|3\nsounds|1\nui/bag|1\n"
+                         "ui/common|1\nui/main|1"}}));
+}
+
+TEST(PackScripts, BundlesFollowTheConfigurationKeysOfEachWidth) {
+    fs::path src = TempDir("script-keys");
+    WriteTree(src, {{"assetconfig.txt", "ui|1\nLua32|3\nLua64/ui|2"},
+                    {"lua/main.lua", "x = 1"},
+                    {"lua/ui/bag/BagView.lua", "y = 2"},
+                    {"lua/configtable/Item.lua", "return {}"}});
+    std::string log;
+    ASSERT_EQ(Pack(src, src / "out", &log), 0) << log;
+    EXPECT_THAT(log, HasSubstr("has no key Lua64, adding Lua64|1"));
+    EXPECT_THAT(log, Not(HasSubstr("adding Lua32")));
+
+    using Names = std::set<std::string>;
+    // Kind 3 names a top-level file by its second segment, so "main" (required) and "main.lua"
+    // (run by name) fall into two bundles and each must hold the script.
+    std::map<std::string, Names> expected{
+        {"lua32_main.u3dres", {"main.lua.bytes"}},
+        {"lua32_main.lua.u3dres", {"main.lua.bytes"}},
+        {"lua32_ui.u3dres", {"BagView.lua.bytes"}},
+        {"lua64.u3dres", {"main.lua.bytes"}},
+        {"lua64_ui_bag_bagview.u3dres", {"BagView.lua.bytes"}},
+    };
+    for (const auto& base : engine::lua::BaseScripts()) {
+        std::string stem = base.file.substr(0, base.file.rfind(".lua"));
+        expected["lua32_" + stem + ".u3dres"].insert(base.file + ".bytes");
+        expected["lua32_" + stem + ".lua.u3dres"].insert(base.file + ".bytes");
+        expected["lua64.u3dres"].insert(base.file + ".bytes");
+    }
+    const fs::path game = src / "out/server/res/android";
+    Names files{"addfilever.txt",
+                "assetconfig.u3dres",
+                "filever.txt",
+                "index.u3dres",
+                "luaconfig.u3dres",
+                "lua32_configtable_item.lua.bytes",
+                "lua64_configtable_item.lua.bytes"};
+    std::string luaConfig;
+    for (const auto& [bundle, names] : expected) {
+        files.insert(bundle);
+        luaConfig += (luaConfig.empty() ? "" : "\n") + bundle;
+        Names got;
+        for (const auto& [name, text] : Texts(game / bundle)) got.insert(name);
+        EXPECT_EQ(got, names) << bundle;
+    }
+    Names written;
+    for (const auto& e : fs::directory_iterator(game)) written.insert(e.path().filename());
+    EXPECT_EQ(written, files);
+    EXPECT_EQ(Texts(game / "luaconfig.u3dres")["LuaConfig"], luaConfig);
+    EXPECT_EQ(Texts(game / "assetconfig.u3dres")["AssetConfig"],
+              "Lua32|3\nLua64|1\nLua64/ui|2\nui|1");
+    fs::remove_all(src);
+}
+
+TEST(PackScripts, WithoutALuaFolderNothingOfScriptsIsWritten) {
+    fs::path src = TempDir("assets-only");
+    WriteTree(src, {{"assetconfig.txt", "ui|1"}, {"assets/ui/a.txt", "a"}});
+    std::string log;
+    ASSERT_EQ(Pack(src, src / "out", &log), 0) << log;
+    std::set<std::string> written;
+    for (const auto& e : fs::directory_iterator(src / "out/server/res/android"))
+        written.insert(e.path().filename());
+    EXPECT_EQ(written, (std::set<std::string>{"addfilever.txt", "assetconfig.u3dres", "filever.txt",
+                                              "index.u3dres", "ui.u3dres"}));
+    EXPECT_EQ(Texts(src / "out/server/res/android/assetconfig.u3dres")["AssetConfig"], "ui|1");
+    EXPECT_THAT(log, Not(HasSubstr("script")));
+    fs::remove_all(src);
+}
+
+TEST(PackScripts, BytecodeGoesOnlyIntoTheSixtyFourBitCopiesAndStaysDeterministic) {
+    const fs::path fixture = fs::path(GH_FIXTURES) / "content";
+    std::vector<fs::path> outs;
+    std::string log;
+    // The runtime seeds its string hash per state, so the same script can dump differently
+    // from one compile to the next; a few runs make such a difference show.
+    for (const char* run : {"bytecode-1", "bytecode-2", "bytecode-3"}) {
+        outs.push_back(TempDir(run));
+        ASSERT_EQ(Pack(fixture, outs.back(), &log, "--bytecode"), 0) << log;
+    }
+    EXPECT_EQ(ReadTree(outs[0]), ReadTree(outs[1]));
+    EXPECT_EQ(ReadTree(outs[0]), ReadTree(outs[2]));
+
+    const fs::path game = outs[0] / "server/res/android";
+    const fs::path source = Packed::out / "server/res/android";
+    EXPECT_EQ(Texts(game / "lua32.u3dres"), Texts(source / "lua32.u3dres"));
+    EXPECT_EQ(engine::file::ReadText(game / "lua32_configtable_item.lua.bytes"),
+              engine::file::ReadText(fixture / "lua/configtable/item.lua"));
+    for (const auto& [name, bytes] : Texts(game / "lua64.u3dres"))
+        EXPECT_TRUE(engine::lua::IsBytecode(bytes)) << name;
+
+    // The stored chunk is the script itself: it runs and gives back its table.
+    std::string item = engine::file::ReadText(game / "lua64_configtable_item.lua.bytes");
+    ASSERT_TRUE(engine::lua::IsBytecode(item));
+    lua_State* L = luaL_newstate();
+    ASSERT_EQ(luaL_loadbuffer(L, item.data(), item.size(), "item") || lua_pcall(L, 0, 1, 0), 0)
+        << lua_tostring(L, -1);
+    lua_rawgeti(L, -1, 1);
+    lua_getfield(L, -1, "name");
+    lua_getfield(L, -2, "price");
+    EXPECT_STREQ(lua_tostring(L, -2), "Sword");
+    EXPECT_EQ(lua_tointeger(L, -1), 10);
+    lua_close(L);
+    for (const fs::path& out : outs) fs::remove_all(out);
+}
+
 struct BadTree {
     const char* name;
     std::map<std::string, std::string> files;
     const char* message;
+    const char* alsoNamed = nullptr;  // the other file, where two are at fault together
 };
 
 TEST(Pack, BadSourceTreesFailNamingTheFile) {
@@ -165,17 +321,37 @@ TEST(Pack, BadSourceTreesFailNamingTheFile) {
           {"assets/ui/x.mat",
            "{\"shader\": \"s\", \"textures\": {\"_MainTex\": \"ui/none.png\"}}"}},
          "assets/ui/x.mat: texture 'ui/none.png' is not an asset of this tree"},
+        {"script-syntax",
+         {{"assetconfig.txt", "ui|1"}, {"lua/a/bad.lua", "local x = 1\nlocal = 2"}},
+         "lua/a/bad.lua: a/bad.lua:2:"},
+        {"script-name-twice",
+         {{"assetconfig.txt", "ui|1"}, {"lua/a/x.lua", "a = 1"}, {"lua/b/x.lua", "b = 1"}},
+         "lua/a/x.lua would both be the TextAsset 'x.lua.bytes' of bundle lua32.u3dres",
+         "lua/b/x.lua and "},
+        {"loose-name-twice",
+         {{"assetconfig.txt", "ui|1"},
+          {"lua/configtable/a/b.lua", "a = 1"},
+          {"lua/configtable/a_b.lua", "b = 1"}},
+         "lua/configtable/a/b.lua would both be the loose script lua32_configtable_a_b.lua.bytes",
+         "lua/configtable/a_b.lua and "},
+        {"built-in-path",
+         {{"assetconfig.txt", "ui|1"}, {"lua/gamehost_runtime.lua", "x = 1"}},
+         "lua/gamehost_runtime.lua: this path belongs to the built-in script"},
+        {"script-kind",
+         {{"assetconfig.txt", "Lua64|9"}, {"lua/a.lua", "x = 1"}},
+         "lua/a.lua: the kind given for its folder"},
+        {"asset-entry-is-script-entry",
+         {{"assetconfig.txt", "ui|1"}, {"assets/Lua32/main.lua", "x"}, {"lua/main.lua", "x = 1"}},
+         "would both be stored as 'Lua32/main.lua' in bundle lua32.u3dres"},
     };
     for (const BadTree& c : cases) {
         SCOPED_TRACE(c.name);
         fs::path src = TempDir(std::string("bad-") + c.name);
-        for (const auto& [path, text] : c.files) {
-            fs::create_directories((src / path).parent_path());
-            engine::file::WriteAtomic(src / path, text);
-        }
+        WriteTree(src, c.files);
         std::string log;
         EXPECT_EQ(Pack(src, src / "out", &log), 1) << log;
         EXPECT_THAT(log, HasSubstr(c.message));
+        if (c.alsoNamed) EXPECT_THAT(log, HasSubstr(c.alsoNamed));
         fs::remove_all(src);
     }
 }
@@ -204,6 +380,8 @@ protected:
         host::AppFacade::Instance()->GetManager<host::MainGameMgr>()->UpdateVersionFinish();
         mgr_ = host::AppFacade::Instance()->GetManager<host::AssetGameMgr>();
         ASSERT_TRUE(mgr_ && mgr_->isInit);
+        startedWith_.clear();
+        for (const auto& [name, data] : mgr_->AssetCache()) startedWith_.insert(name);
     }
     void Stop() {
         log_.reset();
@@ -213,15 +391,18 @@ protected:
         fs::remove_all(data_);
     }
     bool Logged(const std::string& text) const { return log_->Has(text); }
+    // The holders of what the tests opened, without the script bundles the game's start keeps.
     std::map<std::string, int> Counts() const {
         std::map<std::string, int> counts;
-        for (const auto& [name, data] : mgr_->AssetCache()) counts[name] = data.reference;
+        for (const auto& [name, data] : mgr_->AssetCache())
+            if (!startedWith_.count(name)) counts[name] = data.reference;
         return counts;
     }
 
     fs::path data_;
     std::unique_ptr<app::HostSession> session_;
     host::AssetGameMgr* mgr_ = nullptr;
+    std::set<std::string> startedWith_;
     std::unique_ptr<testsupport::LogCapture> log_;
 };
 
@@ -250,11 +431,11 @@ TEST_F(AssetMgrTest, CountsHoldersOfBundlesAndTheirDependencies) {
         (Counted{{"icons_item_sword.u3dres", 1}, {"ui_bag.u3dres", 1}, {"ui_common.u3dres", 1}}));
     EXPECT_TRUE(Logged("Unload AssetBundle: ui_main.u3dres"));
     mgr_->UnloadAssetBundle("ui_bag.u3dres");
-    EXPECT_TRUE(mgr_->AssetCache().empty());
-    EXPECT_TRUE(engine::AssetBundle::GetAllLoadedAssetBundles().empty());
+    EXPECT_TRUE(Counts().empty());
+    EXPECT_EQ(engine::AssetBundle::GetAllLoadedAssetBundles().size(), startedWith_.size());
 
     mgr_->UnloadAssetBundle("never-opened.u3dres");
-    EXPECT_TRUE(mgr_->AssetCache().empty());
+    EXPECT_TRUE(Counts().empty());
 }
 
 TEST_F(AssetMgrTest, LoadsEveryKindOfAssetByPath) {
@@ -312,7 +493,7 @@ TEST_F(AssetMgrTest, UncachedLoadsReleaseTheBundleAndUnloadAllCanDestroy) {
     auto text = mgr_->LoadUncachedAsset("ModImage/bag/title.png");
     ASSERT_TRUE(text);
     EXPECT_TRUE(Logged("Load 'title' in the AssetBundle 'modimage_bag.u3dres'."));
-    EXPECT_TRUE(mgr_->AssetCache().empty());
+    EXPECT_TRUE(Counts().empty());
     engine::Ref<engine::Object> kept(text.get());
     EXPECT_TRUE(kept);
 
@@ -330,7 +511,7 @@ TEST_F(AssetMgrTest, FailuresAreLoggedAndAnswerNone) {
     EXPECT_FALSE(mgr_->LoadAssetBundle("missing.u3dres"));
     EXPECT_TRUE(
         Logged("Load AssetBundle failed: " + host::GameConst::AssetsPath() + "missing.u3dres"));
-    EXPECT_TRUE(mgr_->AssetCache().empty());
+    EXPECT_TRUE(Counts().empty());
 
     EXPECT_FALSE(mgr_->LoadSprite("music/none.wav"));
     EXPECT_TRUE(Logged("Failed to get AssetBundle name: music/none.wav"));

@@ -52,8 +52,8 @@ void AppendFunction(std::string& out, const std::string& owner, const std::strin
     for (size_t f = 1; f < forms.size(); ++f) {
         out += "---@overload fun(";
         for (size_t i = 0; i < forms[f].parameters.size(); ++i)
-            out += (i ? ", p" : "p") + std::to_string(i + 1) + ": " +
-                   TypeName(forms[f].parameters[i]);
+            out +=
+                (i ? ", p" : "p") + std::to_string(i + 1) + ": " + TypeName(forms[f].parameters[i]);
         out += ")";
         if (forms[f].result) out += ": " + *forms[f].result;
         out += "\n";

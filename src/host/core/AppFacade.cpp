@@ -31,4 +31,16 @@ IManager* AppFacade::GetManagerByName(const std::string& name) const {
     return dynamic_cast<IManager*>(it->second.Get());
 }
 
+// Not an engine object, so scripts reach the one facade through static members; "Instance"
+// gives them the stand-in that old scripts call as if it were the facade itself.
+GH_TYPE(AppFacade, "AppFacade") {
+    t.Static();
+    t.StaticFunction<void(engine::Node*)>(
+        "Startup", [](engine::Node* main) { AppFacade::Instance()->Startup(main); });
+    t.StaticComputed<engine::Node*>("MainObject",
+                                    [] { return AppFacade::Instance()->MainObject(); });
+    t.StaticComputed<engine::StaticInstance>(
+        "Instance", [] { return engine::StaticInstance{&AppFacade::StaticType()}; });
+}
+
 }  // namespace host

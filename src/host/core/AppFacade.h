@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/Node.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/mvc/Facade.h"
 #include "host/core/IManager.h"
 
@@ -13,6 +14,8 @@ namespace host {
 // The one application facade, and the manager registry: every manager is a component on the
 // root object, registered under its class name.
 class AppFacade : public engine::mvc::Facade {
+    GH_STATIC_TYPE_BODY(AppFacade)
+
 public:
     static AppFacade* Instance();
 

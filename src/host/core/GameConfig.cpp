@@ -185,4 +185,20 @@ void GameConfig::Clear() {
     configs().clear();
 }
 
+// The text form of Set only: scripts hand over the downloaded file as it is.
+GH_TYPE(GameConfig, "GameConfig") {
+    t.Static();
+    t.StaticMethod("Set", static_cast<void (*)(const std::string&)>(&GameConfig::Set));
+    t.StaticMethod("Add",
+                   static_cast<void (*)(const std::string&, const std::string&)>(&GameConfig::Add));
+    t.StaticMethod("Add", static_cast<void (*)(const std::string&, double)>(&GameConfig::Add));
+    t.StaticMethod("Add", static_cast<void (*)(const std::string&, bool)>(&GameConfig::Add));
+    t.StaticMethod("Get", static_cast<std::string (*)(const std::string&)>(&GameConfig::Get));
+    t.StaticMethod("Get", static_cast<std::string (*)(const std::string&, const std::string&)>(
+                              &GameConfig::Get));
+    t.StaticMethod("GetInt", &GameConfig::GetInt);
+    t.StaticMethod("GetFloat", &GameConfig::GetFloat);
+    t.StaticMethod("GetBool", &GameConfig::GetBool);
+}
+
 }  // namespace host

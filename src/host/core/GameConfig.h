@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/TypeRegistry.h"
+
 namespace host {
 
 // The process-wide key/value store filled from the remote "config.txt" and open to scripts.
@@ -14,6 +16,8 @@ namespace host {
 // "@" are ignored, and a later line or a later text replaces a key's earlier value. The store
 // is used from the main thread only and has no lock.
 class GameConfig {
+    GH_STATIC_TYPE_BODY(GameConfig)
+
 public:
     // Created empty on first use and kept for the whole process; a second load overwrites only
     // the keys it mentions.

@@ -124,4 +124,47 @@ void GameConst::ResetForTests() {
     RES_EXTENSION = initial::RES_EXTENSION;
 }
 
+// Scripts read the derived paths through the functions, so that a changed data folder or
+// package shows on the next read.
+GH_TYPE(GameConst, "GameConst") {
+    t.Static().Creatable();
+    t.StaticMethod("GameResName", &GameConst::GameResName);
+    t.StaticField("OS", &GameConst::OS);
+    t.StaticField("AppChannel", &GameConst::AppChannel);
+    t.StaticField("OpenAddAsset", &GameConst::OpenAddAsset);
+    t.StaticField("AppVersion", &GameConst::AppVersion);
+    t.StaticField("APPGameID", &GameConst::APPGameID);
+    t.StaticField("Identifier", &GameConst::Identifier);
+    t.StaticField("ConfigURI", &GameConst::ConfigURI);
+    t.StaticField("Versioncode", &GameConst::Versioncode);
+    t.StaticField("GAMECHANNEL", &GameConst::GAMECHANNEL);
+    t.StaticField("IsLanguages", &GameConst::IsLanguages);
+    t.StaticField("GameState", &GameConst::GameState);
+    t.StaticComputed<bool>(
+        "LogState", [] { return GameConst::LogState.load(); },
+        [](bool on) { GameConst::LogState = on; });
+    t.StaticComputed<std::string>("FileData", [] { return std::string(GameConst::FileData); });
+    t.StaticComputed<std::string>("FileDataTxt",
+                                  [] { return std::string(GameConst::FileDataTxt); });
+    t.StaticComputed<std::string>("AddFileData",
+                                  [] { return std::string(GameConst::AddFileData); });
+    t.StaticComputed<std::string>("BaseData", [] { return std::string(GameConst::BaseData); });
+    t.StaticComputed<std::string>("BaseDataTxt",
+                                  [] { return std::string(GameConst::BaseDataTxt); });
+    t.StaticProperty("PasswordKey", &GameConst::PasswordKey);
+    t.StaticField("GameMapData", &GameConst::GameMapData);
+    t.StaticField("RES_EXTENSION", &GameConst::RES_EXTENSION);
+    t.StaticProperty("Is32Bit", &GameConst::Is32Bit);
+    t.StaticProperty("CachePath", &GameConst::CachePath);
+    t.StaticProperty("DataPath", &GameConst::DataPath);
+    t.StaticProperty("StreamPath", &GameConst::StreamPath);
+    t.StaticProperty("AssetsPath", &GameConst::AssetsPath);
+    t.StaticProperty("GameSettingPath", &GameConst::GameSettingPath);
+    t.StaticProperty("SetupPath", &GameConst::SetupPath);
+    t.StaticProperty("ZipResPath", &GameConst::ZipResPath);
+    t.StaticProperty("ConfigPath", &GameConst::ConfigPath);
+    t.StaticProperty("ResourcsePath", &GameConst::ResourcsePath);
+    t.StaticProperty("DataResPath", &GameConst::DataResPath);
+}
+
 }  // namespace host

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/core/TypeRegistry.h"
+
 namespace host {
 
 struct BuildSettings;
@@ -19,6 +21,8 @@ struct BuildSettings;
 // thread. The values are plain statics defined in GameConst.cpp: do not read them from another
 // static initializer.
 class GameConst {
+    GH_STATIC_TYPE_BODY(GameConst)
+
 public:
     // --- settable values -----------------------------------------------------------------
     static std::string OS;

@@ -33,4 +33,15 @@ const engine::TypeInfo* MgrUtil::GetType(const std::string& classname) {
     return engine::TypeRegistry::Instance().Find(classname);
 }
 
+GH_TYPE(MgrUtil, "MgrUtil") {
+    t.Static();
+    t.StaticMethod("GetType", &MgrUtil::GetType);
+    t.StaticMethod("GetLangGameMgr", &MgrUtil::GetLangGameMgr);
+    t.StaticMethod("GetDepthGameMgr", &MgrUtil::GetDepthGameMgr);
+    t.StaticMethod("GetAssetGameMgr", &MgrUtil::GetAssetGameMgr);
+    t.StaticMethod("GetNetGameMgr", &MgrUtil::GetNetGameMgr);
+    t.StaticMethod("GetAudioGameMgr", &MgrUtil::GetAudioGameMgr);
+    t.StaticMethod("GetMainGameMgr", &MgrUtil::GetMainGameMgr);
+}
+
 }  // namespace host

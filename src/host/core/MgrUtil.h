@@ -15,6 +15,8 @@ class MainGameMgr;
 
 // Shortcuts into the manager registry; each is null until the boot has created its manager.
 class MgrUtil {
+    GH_STATIC_TYPE_BODY(MgrUtil)
+
 public:
     static LangGameMgr* GetLangGameMgr();
     static DepthGameMgr* GetDepthGameMgr();

@@ -8,12 +8,40 @@
 
 #include "engine/core/Node.h"
 #include "engine/core/SceneLoader.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/lua/LuaFunction.h"
 
 namespace host {
 
 // The static toolbox that host code and scripts share.
 class Util {
+    GH_STATIC_TYPE_BODY(Util)
+
 public:
+    // --- calls into scripts --------------------------------------------------------------
+    // The one road from host code into a script function named by a dotted path ("network.
+    // onmessage"), with up to three arguments: integers, numbers, strings and byte buffers
+    // (one string of the buffer's exact length). Nothing happens without a script host or
+    // when the name does not resolve. A script error reaches the caller; the function
+    // reference is released either way.
+    template <class... A>
+    static void CallLuaFunction(const std::string& name, const A&... args) {
+        std::shared_ptr<engine::lua::LuaFunction> fn = FindLuaFunction(name);
+        if (!fn) return;
+        Releasing release{fn.get()};
+        fn->Call(args...);
+    }
+    // Also gives the script's first result as R; R's default when nothing was called.
+    template <class R, class... A>
+    static R InvokeLuaFunction(const std::string& name, const A&... args) {
+        std::shared_ptr<engine::lua::LuaFunction> fn = FindLuaFunction(name);
+        if (!fn) return R{};
+        Releasing release{fn.get()};
+        return fn->Invoke<R>(args...);
+    }
+    // The function through the registered script host, or null.
+    static std::shared_ptr<engine::lua::LuaFunction> FindLuaFunction(const std::string& name);
+
     // --- logging -------------------------------------------------------------------------
     // Written only while GameConst::LogState is on; callable from any thread.
     static void Log(const std::string& str);
@@ -86,6 +114,12 @@ public:
     static std::string RandomString(int length, bool useNum = true, bool useLow = true,
                                     bool useUpp = true, bool useSpe = true);
     static std::string NewGuid();
+
+private:
+    struct Releasing {
+        engine::lua::LuaFunction* fn;
+        ~Releasing() { fn->Release(); }
+    };
 };
 
 }  // namespace host

@@ -1,0 +1,276 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/HostSession.h"
+#include "engine/assets/AssetBundleManifest.h"
+#include "engine/assets/BundleWriter.h"
+#include "engine/core/Engine.h"
+#include "engine/lua/BaseScripts.h"
+#include "engine/lua/Bytecode.h"
+#include "host/core/AppFacade.h"
+#include "host/core/GameConst.h"
+#include "host/resources/AssetGameMgr.h"
+#include "host/script/LuaGameMgr.h"
+#include "host/util/Util.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using host::AppFacade;
+using host::Util;
+
+// A cache laid out as the pack step writes it, built by hand so that each naming rule of the
+// loader shows in the fixture: bundles per width, a folder split off, a bundle on disk that
+// the script configuration does not list, and loose configuration tables.
+struct ScriptCache {
+    using Scripts = std::map<std::string, std::string>;  // asset name -> text
+    fs::path dir;
+
+    void Bundle(const std::string& file, const std::string& prefix, const Scripts& scripts) {
+        engine::BundleWriter writer;
+        for (const auto& [name, text] : scripts)
+            writer.Add({name, "TextAsset", prefix + "/" + name, prefix + "/" + name},
+                       std::vector<uint8_t>(text.begin(), text.end()));
+        writer.Write(dir / file);
+    }
+    void Text(const std::string& file, const std::string& asset, const std::string& text) {
+        Bundle(file, "", {{asset, text}});
+    }
+    void Loose(const std::string& file, const std::string& text) {
+        std::ofstream(dir / file, std::ios::binary) << text;
+    }
+    void Standard(const std::string& mainScript) {
+        fs::create_directories(dir);
+        engine::BundleWriter index;
+        std::string manifest = engine::AssetBundleManifest().ToJson();
+        index.Add({"AssetBundleManifest", "AssetBundleManifest", "AssetBundleManifest.json", ""},
+                  std::vector<uint8_t>(manifest.begin(), manifest.end()));
+        index.Write(dir / "index.u3dres");
+        Text("assetconfig.u3dres", "AssetConfig", "Lua32|1\nLua64|1\nLua64/a|1\nLua64/b|1");
+        Scripts lua64 = {{"main.lua.bytes", mainScript}};
+        for (const auto& s : engine::lua::BaseScripts())
+            lua64[s.file.substr(0, s.file.size() - 4) + ".lua.bytes"] = s.source;
+        Bundle("lua64.u3dres", "Lua64", lua64);
+        Bundle("lua64_a.u3dres", "Lua64/a", {{"c.lua.bytes", "return { name = 'a.b.c' }"}});
+        Bundle("lua64_b.u3dres", "Lua64/b", {{"x.lua.bytes", "return {}"}});
+        Bundle("lua32.u3dres", "Lua32", {{"main.lua.bytes", "function main() width = 32 end"}});
+        Text("luaconfig.u3dres", "LuaConfig", "lua32.u3dres\nlua64.u3dres\nlua64_a.u3dres");
+        Loose("lua64_configtable_item.lua.bytes", "return { price = 12 }");
+    }
+};
+
+class LuaHostTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::mvc::Facade::ResetInstance();
+        host::GameConst::ResetForTests();
+        data_ = fs::temp_directory_path() /
+                ("gh-lua-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(data_);
+        app::HostSession::Options options;
+        options.package = fs::path(GH_FIXTURES) / "package";
+        options.data = data_;
+        session_ = std::make_unique<app::HostSession>(options);
+        session_->Boot();
+        Step();
+        Step();
+        cache_.dir = host::GameConst::CachePath();
+        lua_ = AppFacade::Instance()->GetManager<host::LuaGameMgr>();
+        ASSERT_NE(lua_, nullptr);
+    }
+    void TearDown() override {
+        session_.reset();
+        engine::mvc::Facade::ResetInstance();
+        host::GameConst::ResetForTests();
+        fs::remove_all(data_);
+    }
+    void Step() { session_->GetEngine().Step(1.0f / 30); }
+    // The start-up command's part: bundles first, then the scripts.
+    void Start(const std::string& mainScript) {
+        cache_.Standard(mainScript);
+        AppFacade::Instance()->GetManager<host::AssetGameMgr>()->Initialize();
+        lua_->Initialize();
+    }
+    template <class R>
+    R Global(const std::string& name) {
+        return Util::InvokeLuaFunction<R>("__get", name);
+    }
+    void DefineGetter() {
+        lua_->GetState()->DoString("function __get(name) return _G[name] end", "get.lua");
+    }
+
+    fs::path data_;
+    std::unique_ptr<app::HostSession> session_;
+    ScriptCache cache_;
+    host::LuaGameMgr* lua_ = nullptr;
+    testsupport::LogCapture log_;
+};
+
+TEST_F(LuaHostTest, MainRunsFromTheBundleOfThisWidthAndModulesResolveByTheNamingRules) {
+    Start(R"(
+        function main()
+            width = 64
+            item = require('a.b.c').name
+            price = require('configtable.item').price
+            local ok, err = pcall(require, 'b.x')
+            unlisted = err
+        end
+    )");
+    ASSERT_TRUE(lua_->IsRunning());
+    DefineGetter();
+    EXPECT_EQ(Global<int>("width"), 64) << "the lua32 lines of LuaConfig are skipped";
+    EXPECT_EQ(Global<std::string>("item"), "a.b.c");
+    EXPECT_EQ(Global<int>("price"), 12) << "configtable modules are loose files";
+    EXPECT_NE(Global<std::string>("unlisted").find("module 'b.x' not found"), std::string::npos)
+        << "a bundle on disk but absent from LuaConfig is not searched";
+    auto* asset = AppFacade::Instance()->GetManager<host::AssetGameMgr>();
+    const auto& open = asset->AssetCache();
+    EXPECT_EQ(open.count("lua32.u3dres"), 0u);
+    EXPECT_EQ(open.count("lua64_a.u3dres"), 1u) << "script bundles stay open";
+    EXPECT_EQ(open.count("luaconfig.u3dres"), 0u) << "the list is closed again";
+}
+
+TEST_F(LuaHostTest, ConfigurationTablesNeverComeFromABundle) {
+    cache_.Standard("function main() ok, err = pcall(require, 'configtable.other') end");
+    cache_.Bundle("lua64_configtable.u3dres", "Lua64/configtable",
+                  {{"other.lua.bytes", "return 1"}});
+    AppFacade::Instance()->GetManager<host::AssetGameMgr>()->Initialize();
+    lua_->Initialize();
+    DefineGetter();
+    EXPECT_FALSE(Global<bool>("ok"));
+    EXPECT_NE(Global<std::string>("err").find("lua64_configtable_other.lua.bytes"),
+              std::string::npos)
+        << "the missing loose file is named: " << Global<std::string>("err");
+}
+
+TEST_F(LuaHostTest, CallsBeforeInitializeAndAfterRestartDoNothing) {
+    EXPECT_EQ(lua_->GetFunction("main"), nullptr);
+    Util::CallLuaFunction("main");
+    EXPECT_EQ(Util::InvokeLuaFunction<int>("langmgr.gettxt", "m", 1), 0);
+    EXPECT_EQ(Util::InvokeLuaFunction<std::string>("nothing", 1), "");
+
+    Start("function main() starts = (starts or 0) + 1 end\nfunction pause() paused = true end");
+    ASSERT_TRUE(lua_->GetFunction("main"));
+    engine::Engine& engine = session_->GetEngine();
+    engine.Tasks().Start(lua_->Restart());
+    for (int i = 0; i < 3; ++i) Step();
+    EXPECT_EQ(lua_->GetFunction("main"), nullptr) << "a fresh state runs nothing yet";
+    EXPECT_FALSE(lua_->appPaused->IsValid()) << "references into the old state are absent";
+    engine.SetApplicationPaused(true);  // must call nothing, and not crash
+    engine.SetApplicationPaused(false);
+
+    AppFacade::Instance()->GetManager<host::AssetGameMgr>()->UnloadAllAssetBundle(true);
+    AppFacade::Instance()->GetManager<host::AssetGameMgr>()->Initialize();
+    lua_->Initialize();
+    DefineGetter();
+    EXPECT_EQ(Global<int>("starts"), 1) << "main ran once in the new state";
+}
+
+TEST_F(LuaHostTest, PauseAndResumeFollowWhatTheScriptsDefine) {
+    struct Case {
+        const char* defines;
+        bool pause;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"function pause() calls = 'pause' end function resume() calls = 'resume' end", true,
+         "pause"},
+        {"function pause() calls = 'pause' end function resume() calls = 'resume' end", false,
+         "resume"},
+        {"function resume() calls = 'resume' end", true, "resume"},
+        {"function pause() calls = 'pause' end", false, "none"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.defines) + (c.pause ? " / pause" : " / resume"));
+        engine::Engine& engine = session_->GetEngine();
+        engine.Tasks().Start(lua_->Restart());
+        for (int i = 0; i < 3; ++i) Step();
+        AppFacade::Instance()->GetManager<host::AssetGameMgr>()->UnloadAllAssetBundle(true);
+        Start(std::string("calls = 'none'\nfunction main() end\n") + c.defines);
+        engine.SetApplicationPaused(!c.pause);
+        lua_->GetState()->DoString("calls = 'none'", "reset.lua");
+        engine.SetApplicationPaused(c.pause);
+        DefineGetter();
+        EXPECT_EQ(Global<std::string>("calls"), c.expected);
+    }
+}
+
+TEST_F(LuaHostTest, CallOperationsPassValuesAndSkipWhatDoesNotResolve) {
+    Start(R"(
+        network = {}
+        function main() end
+        function network.onmessage(body) got = body; size = #body end
+        gamemgr = { addfileprogress = function(f, n) progress = f .. '/' .. n end }
+    )");
+    DefineGetter();
+    const std::vector<uint8_t> body = {1, 0, 2, 0, 0, 3};
+    Util::CallLuaFunction("network.onmessage", body);
+    EXPECT_EQ(Global<int>("size"), 6) << "zero bytes inside a buffer reach the script";
+    EXPECT_EQ(Global<std::string>("got"), std::string("\1\0\2\0\0\3", 6));
+    Util::CallLuaFunction("gamemgr.addfileprogress", 0.5f, 12);
+    EXPECT_EQ(Global<std::string>("progress"), "0.5/12");
+    Util::CallLuaFunction("missing.table.fn", 1);
+    Util::CallLuaFunction("network.missing", 1);
+    EXPECT_TRUE(log_.Has("script function 'missing.table.fn' not found"));
+}
+
+TEST_F(LuaHostTest, AScriptErrorInMainIsLoggedWithFileLineAndTraceback) {
+    Start("local function deeper() error('no hero') end\nfunction main()\n deeper()\nend");
+    EXPECT_FALSE(lua_->IsRunning());
+    std::vector<std::string> errors = log_.Texts(engine::LogLevel::Error);
+    ASSERT_FALSE(errors.empty());
+    const std::string& e = errors.back();
+    EXPECT_NE(e.find("main.lua:1: no hero"), std::string::npos) << e;
+    EXPECT_NE(e.find("stack traceback:"), std::string::npos) << e;
+    EXPECT_NE(e.find("main.lua:3"), std::string::npos) << "the caller's line: " << e;
+    Step();  // the host goes on
+}
+
+TEST_F(LuaHostTest, TheStandardModulesAreThere) {
+    Start(R"(
+        function main()
+            local cjson = require 'cjson'
+            json = cjson.encode({ a = 1 })
+            safe = require('cjson.safe').decode('{bad') == nil
+            peg = lpeg.match(lpeg.P('ab') ^ 1, 'ababx')
+            socketed = type(require('socket.core').gettime) == 'function'
+            mimed = require('mime.core').b64('hi')
+        end
+    )");
+    DefineGetter();
+    EXPECT_EQ(Global<std::string>("json"), "{\"a\":1}");
+    EXPECT_TRUE(Global<bool>("safe"));
+    EXPECT_EQ(Global<int>("peg"), 5);
+    EXPECT_TRUE(Global<bool>("socketed"));
+    EXPECT_EQ(Global<std::string>("mimed"), "aGk=");
+}
+
+TEST_F(LuaHostTest, FrameEventsAndRoutinesRunEveryFrame) {
+    Start(R"(
+        function main()
+            frames, fixed, late = 0, 0, 0
+            UpdateBeat:Add(function(dt) frames = frames + 1; lastdt = dt end)
+            LateUpdateBeat:Add(function() late = late + 1 end)
+            FixedUpdateBeat:Add(function(step) fixed = fixed + 1 end)
+            coroutine.start(function() coroutine.step(2); stepped = Time.frameCount end)
+            UpdateBeat:Add(function() error('one bad handler') end)
+        end
+    )");
+    for (int i = 0; i < 5; ++i) Step();
+    DefineGetter();
+    EXPECT_EQ(Global<int>("frames"), 5);
+    EXPECT_EQ(Global<int>("late"), 5);
+    EXPECT_GT(Global<int>("fixed"), 0);
+    EXPECT_NEAR(Global<double>("lastdt"), 1.0 / 30, 1e-6);
+    EXPECT_EQ(Global<int>("stepped"), 2) << "resumed in the second frame after it stepped";
+    EXPECT_FALSE(log_.Texts(engine::LogLevel::Error).empty()) << "the bad handler is reported";
+}
+
+}  // namespace
