@@ -567,9 +567,9 @@ private:
         }
         // A module is required by its path without the extension, a file run by name keeps
         // it; where the configuration names different bundles for the two, both hold it.
-        std::string module = width + "/" + s.rel.substr(0, s.rel.size() - kScriptExt.size());
+        std::string modulePath = width + "/" + s.rel.substr(0, s.rel.size() - kScriptExt.size());
         std::string file = width + "/" + s.rel;
-        std::set<std::string> bundles{BundleOf(config_, module, s.where, configFile_),
+        std::set<std::string> bundles{BundleOf(config_, modulePath, s.where, configFile_),
                                       BundleOf(config_, file, s.where, configFile_)};
         std::string name = s.rel.substr(s.rel.rfind('/') + 1) + ".bytes";
         const std::string& payload = Payload(width, s);

@@ -174,13 +174,23 @@ constexpr TypeNameFn NameOf() {
     return &TypeNameOf<Bare<T>>::Get;
 }
 
+// An argument as the parameter wants it: text parameters taken by reference or view read the
+// argument's own string instead of copying it, which matters on every script call.
+template <class A>
+decltype(auto) Arg(const Value& v) {
+    if constexpr (std::is_same_v<A, const std::string&> || std::is_same_v<A, std::string_view>)
+        return static_cast<A>(v.AsString());
+    else
+        return ValueTraits<Bare<A>>::From(v);
+}
+
 template <class R, class... A, class F, size_t... I>
 Value CallWith(F& fn, std::span<const Value> args, std::index_sequence<I...>) {
     if constexpr (std::is_void_v<R>) {
-        fn(ValueTraits<Bare<A>>::From(args[I])...);
+        fn(Arg<A>(args[I])...);
         return {};
     } else {
-        return ValueTraits<Bare<R>>::To(fn(ValueTraits<Bare<A>>::From(args[I])...));
+        return ValueTraits<Bare<R>>::To(fn(Arg<A>(args[I])...));
     }
 }
 

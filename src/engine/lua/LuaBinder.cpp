@@ -45,6 +45,26 @@ struct OpaqueBox {
     std::any value;
 };
 
+// The arguments of one call, built in place: only as many values as the script passed.
+class Arguments {
+public:
+    Arguments(lua_State* L, int first, int top) {
+        for (int i = first; i <= top; ++i) new (&Data()[count_++]) Value(ToValue(L, i));
+    }
+    ~Arguments() {
+        for (int i = 0; i < count_; ++i) Data()[i].~Value();
+    }
+    Arguments(const Arguments&) = delete;
+    Arguments& operator=(const Arguments&) = delete;
+    std::span<const Value> View() const { return {Data(), static_cast<size_t>(count_)}; }
+
+private:
+    Value* Data() { return reinterpret_cast<Value*>(storage_); }
+    const Value* Data() const { return reinterpret_cast<const Value*>(storage_); }
+    alignas(Value) unsigned char storage_[kMaxArgs * sizeof(Value)];
+    int count_ = 0;
+};
+
 const TypeInfo* BoxType(lua_State* L, int index) {
     if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) return nullptr;
     lua_rawgeti(L, -1, 1);
@@ -97,7 +117,7 @@ std::string Signature(const std::vector<TypeNameFn>& parameters) {
     return out + ")";
 }
 
-std::string Arguments(lua_State* L, int first, int top) {
+std::string ArgumentTypes(lua_State* L, int first, int top) {
     std::string out = "(";
     for (int i = first; i <= top; ++i) out += (i > first ? ", " : "") + ScriptTypeName(L, i);
     return out + ")";
@@ -222,29 +242,32 @@ int CallMethod(lua_State* L) {
                             MarkedType(L, 1, &kStandInMark) == owner)) {
         first = 2;  // Class:Operation() or Class.Instance:Operation()
     }
-    int count = top - first + 1;
-    if (count > kMaxArgs)
+    if (top - first + 1 > kMaxArgs)
         Raise(L, owner->FullName() + "." + method->name + ": too many arguments");
-    Value args[kMaxArgs];
-    for (int i = 0; i < count; ++i) args[i] = ToValue(L, first + i);
-    std::span<const Value> view(args, static_cast<size_t>(count));
+    Arguments args(L, first, top);
+    std::span<const Value> view = args.View();
 
     std::string error;
-    for (const OverloadInfo& overload : method->overloads) {
-        if (!overload.accepts(view)) continue;
+    const auto& overloads = method->overloads;
+    // With one signature the conversions themselves check the arguments; the signature is
+    // asked only to tell a wrong argument from a failure of the operation.
+    bool single = overloads.size() == 1 && overloads[0].parameterTypes.size() == view.size();
+    for (const OverloadInfo& overload : overloads) {
+        if (!single && !overload.accepts(view)) continue;
         try {
             Value result = overload.call(self.get(), view);
             if (!overload.returnType) return 0;
             PushValue(L, result);
             return 1;
         } catch (const std::exception& e) {
-            error = owner->FullName() + "." + method->name + ": " + e.what();
+            if (!single || overload.accepts(view))
+                error = owner->FullName() + "." + method->name + ": " + e.what();
         }
         break;
     }
     if (error.empty()) {
         error = owner->FullName() + "." + method->name + ": no overload takes " +
-                Arguments(L, first, top) + "; it takes";
+                ArgumentTypes(L, first, top) + "; it takes";
         for (size_t i = 0; i < method->overloads.size(); ++i)
             error += (i ? " or " : " ") + Signature(method->overloads[i].parameterTypes);
     }
@@ -260,11 +283,9 @@ int Construct(lua_State* L) {
         PushStandIn(L, type);
         return 1;
     }
-    int count = top - first + 1;
-    if (count > kMaxArgs) Raise(L, type->FullName() + ".New: too many arguments");
-    Value args[kMaxArgs];
-    for (int i = 0; i < count; ++i) args[i] = ToValue(L, first + i);
-    std::span<const Value> view(args, static_cast<size_t>(count));
+    if (top - first + 1 > kMaxArgs) Raise(L, type->FullName() + ".New: too many arguments");
+    Arguments args(L, first, top);
+    std::span<const Value> view = args.View();
     std::string error;
     for (const ConstructorInfo& ctor : type->constructors) {
         if (!ctor.accepts(view)) continue;
@@ -279,7 +300,7 @@ int Construct(lua_State* L) {
         break;
     }
     if (error.empty()) {
-        error = type->FullName() + ".New: no constructor takes " + Arguments(L, first, top) +
+        error = type->FullName() + ".New: no constructor takes " + ArgumentTypes(L, first, top) +
                 "; it takes";
         for (size_t i = 0; i < type->constructors.size(); ++i)
             error += (i ? " or " : " ") + Signature(type->constructors[i].parameterTypes);
@@ -598,7 +619,9 @@ Value ToValueAt(lua_State* L, int index, int depth) {
         case LUA_TSTRING: {
             size_t n = 0;
             const char* s = lua_tolstring(L, index, &n);
-            return Value(std::string(s, n));
+            Value v;
+            v.data.emplace<std::string>(s, n);
+            return v;
         }
         case LUA_TUSERDATA: {
             if (ObjectBox* box = AsBox(L, index)) return Value(box->Live());

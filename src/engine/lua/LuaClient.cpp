@@ -22,6 +22,8 @@ GH_TYPE(LuaClient, "LuaClient") {
     t.Base<Behaviour>();
 }
 
+LuaClient* LuaClient::instance_ = nullptr;
+
 void LuaClient::Awake() {
     CreateClient();
 }
@@ -79,6 +81,7 @@ void LuaClient::CreateClient() {
     OpenLibs();
     luaState->SetTop(0);
     Bind();
+    instance_ = this;
     sceneHandler_ = GetEngine().AddSceneLoadedHandler([this](int index) { OnLevelLoaded(index); });
     LoadLuaFiles();
 }
@@ -94,6 +97,7 @@ void LuaClient::DestroyClient() {
     if (LuaLooper* looper = loop.Get()) Object::DestroyImmediate(looper);
     loop = nullptr;
     luaState.reset();
+    if (instance_ == this) instance_ = nullptr;
 }
 
 void LuaClient::OnLevelLoaded(int index) {

@@ -19,6 +19,8 @@ class LuaClient : public Behaviour {
     GH_TYPE_BODY(LuaClient)
 
 public:
+    // The client whose state is alive, if any: there is one script runtime per application.
+    static LuaClient* Instance() { return instance_; }
     LuaState* GetState() const { return luaState.get(); }
     LuaLooper* GetLooper() const { return loop.Get(); }
 
@@ -50,6 +52,7 @@ protected:
 private:
     void OnLevelLoaded(int index);
 
+    static LuaClient* instance_;
     std::unique_ptr<FileSource> defaultSource_;
     int sceneHandler_ = 0;
 };

@@ -114,4 +114,30 @@ private:
     std::string name_;
 };
 
+// Calls a global function by dotted name without holding a reference: what a fetch, a call and
+// a release amount to. False when the name does not lead to a function.
+template <class... A>
+bool CallByName(LuaState& state, const std::string& name, const A&... args) {
+    static_assert(sizeof...(A) <= 3, "scripts are called with at most three arguments");
+    lua_State* L = state.L();
+    int handler = state.BeginCallByName(name, sizeof...(A));
+    (Push(L, args), ...);
+    if (!state.FinishCallByName(name, handler, sizeof...(A), 0)) return false;
+    lua_settop(L, handler - 1);
+    return true;
+}
+
+// The same, converting the first result; R's default when the name does not resolve.
+template <class R, class... A>
+R InvokeByName(LuaState& state, const std::string& name, const A&... args) {
+    static_assert(sizeof...(A) <= 3, "scripts are called with at most three arguments");
+    lua_State* L = state.L();
+    int handler = state.BeginCallByName(name, sizeof...(A));
+    (Push(L, args), ...);
+    if (!state.FinishCallByName(name, handler, sizeof...(A), 1)) return R{};
+    R result = Read<R>(L, handler + 2);
+    lua_settop(L, handler - 1);
+    return result;
+}
+
 }  // namespace engine::lua

@@ -2,6 +2,7 @@
 
 #include <lua.hpp>
 
+#include <array>
 #include <stdexcept>
 
 #include "engine/core/Log.h"
@@ -16,6 +17,27 @@ namespace {
 
 char kStateKey;
 char kResolverKey;
+
+// A call by dotted name resolves inside the runtime, where a table read costs far less than
+// through the C interface: each name gets, per argument count, a small compiled function that
+// walks the name afresh at every call (so a function a script replaced or removed is seen at
+// once) and calls what it finds. It gives false when the name does not lead to a function,
+// else true and the function's results.
+std::string CallerSource(size_t parts, int arity) {
+    std::string params;
+    for (int i = 1; i <= arity; ++i) params += (i > 1 ? ", a" : "a") + std::to_string(i);
+    std::string keys;
+    for (size_t i = 1; i <= parts; ++i) keys += ", k" + std::to_string(i);
+    std::string out = "local G, type" + keys + " = ...\nreturn function(" + params + ")\n";
+    out += "local v = G\n";
+    for (size_t i = 1; i <= parts; ++i) {
+        out += "local t = type(v) if t ~= 'table' and t ~= 'userdata' then return false end\n";
+        out += "v = v[k" + std::to_string(i) + "]\n";
+    }
+    out += "if type(v) ~= 'function' then return false end\n";
+    out += "return true, v(" + params + ")\nend\n";
+    return out;
+}
 
 std::string ChunkName(const std::string& fileName) {
     // "a/b/c" from require reports as a/b/c.lua; "main.lua" as itself.
@@ -164,6 +186,8 @@ LuaState::LuaState(FileSource* source) : core_(std::make_shared<Core>()), source
     lua_pushlightuserdata(L, &kResolverKey);
     lua_pushcfunction(L, Resolve);
     lua_rawset(L, LUA_REGISTRYINDEX);
+    lua_pushcfunction(L, Traceback);
+    traceback_ = luaL_ref(L, LUA_REGISTRYINDEX);
 
     // The source is the only loader: keep the preload searcher, drop the file-system ones.
     lua_getglobal(L, "package");
@@ -277,14 +301,18 @@ bool LuaState::PushPath(const std::string& name) {
     return !lua_isnil(L, -1);
 }
 
-std::shared_ptr<LuaFunction> LuaState::GetFunction(const std::string& name, bool logMiss) {
+bool LuaState::PushFunction(const std::string& name, bool logMiss) {
     lua_State* L = this->L();
     PushPath(name);
-    if (lua_type(L, -1) != LUA_TFUNCTION) {
-        lua_pop(L, 1);
-        if (logMiss) Log::Info("script function '" + name + "' not found");
-        return nullptr;
-    }
+    if (lua_type(L, -1) == LUA_TFUNCTION) return true;
+    lua_pop(L, 1);
+    if (logMiss) Log::Info("script function '" + name + "' not found");
+    return false;
+}
+
+std::shared_ptr<LuaFunction> LuaState::GetFunction(const std::string& name, bool logMiss) {
+    lua_State* L = this->L();
+    if (!PushFunction(name, logMiss)) return nullptr;
     int ref = luaL_ref(L, LUA_REGISTRYINDEX);
     return std::make_shared<LuaFunction>(*this, ref, name);
 }
@@ -292,11 +320,74 @@ std::shared_ptr<LuaFunction> LuaState::GetFunction(const std::string& name, bool
 void LuaState::ProtectedCall(int args, int results) {
     lua_State* L = this->L();
     int base = lua_gettop(L) - args;
-    lua_pushcfunction(L, Traceback);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, traceback_);
     lua_insert(L, base);
     int status = lua_pcall(L, args, results, base);
     lua_remove(L, base);
     if (status != 0) throw ErrorFromStack(L);
+}
+
+int LuaState::Caller(const std::string& name, int arity) {
+    // Host code calls the same few names over and over ("network.onmessage" once per
+    // message), so the last one is checked before the table.
+    if (lastCaller_ && lastCallerName_ == name && (*lastCaller_)[arity] != 0)
+        return (*lastCaller_)[arity];
+    std::array<int, 4>& slots = callers_[name];
+    lastCaller_ = &slots;
+    lastCallerName_ = name;
+    if (slots[arity] != 0) return slots[arity];
+    lua_State* L = this->L();
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (true) {
+        size_t end = name.find('.', start);
+        if (end == std::string::npos) end = name.size();
+        parts.push_back(name.substr(start, end - start));
+        if (end == name.size()) break;
+        start = end + 1;
+    }
+    std::string source = CallerSource(parts.size(), arity);
+    if (luaL_loadbuffer(L, source.data(), source.size(), "=call by name") != 0)
+        throw ErrorFromStack(L);
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
+    lua_getglobal(L, "type");
+    for (const std::string& part : parts) lua_pushlstring(L, part.data(), part.size());
+    ProtectedCall(static_cast<int>(parts.size()) + 2, 1);
+    slots[arity] = luaL_ref(L, LUA_REGISTRYINDEX);
+    return slots[arity];
+}
+
+int LuaState::BeginCallByName(const std::string& name, int arity) {
+    int caller = Caller(name, arity);
+    lua_State* L = this->L();
+    int handler = PushHandler();
+    lua_rawgeti(L, LUA_REGISTRYINDEX, caller);
+    return handler;
+}
+
+bool LuaState::FinishCallByName(const std::string& name, int handler, int args, int results) {
+    lua_State* L = this->L();
+    CallWithHandler(handler, args, results + 1);
+    if (lua_toboolean(L, handler + 1)) return true;
+    lua_settop(L, handler - 1);
+    Log::Info("script function '" + name + "' not found");
+    return false;
+}
+
+int LuaState::PushHandler() {
+    lua_State* L = this->L();
+    lua_rawgeti(L, LUA_REGISTRYINDEX, traceback_);
+    return lua_gettop(L);
+}
+
+void LuaState::CallWithHandler(int handler, int args, int results) {
+    lua_State* L = this->L();
+    int status = lua_pcall(L, args, results, handler);
+    if (status != 0) {
+        LuaError error = ErrorFromStack(L);
+        lua_settop(L, handler - 1);
+        throw error;
+    }
 }
 
 }  // namespace engine::lua

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/lua/FileSource.h"
 #include "engine/lua/LuaError.h"
@@ -61,6 +64,8 @@ public:
     std::shared_ptr<LuaFunction> GetFunction(const std::string& name, bool logMiss = true);
     // Pushes the value at a dotted path (nil when a part is missing); returns whether found.
     bool PushPath(const std::string& name);
+    // Pushes the function at a dotted path, or nothing (logging the miss unless told not to).
+    bool PushFunction(const std::string& name, bool logMiss = true);
 
     // --- internals shared with references and the binder ---------------------------------
     struct Core {
@@ -71,11 +76,30 @@ public:
     // Calls the function below its `args` arguments on the stack, protected, leaving
     // `results` values; throws LuaError with message and traceback on a script error.
     void ProtectedCall(int args, int results);
+    // The same for a call prepared with the message handler already pushed at `handler`:
+    // pushes the handler, then the caller pushes the function and arguments.
+    int PushHandler();
+    void CallWithHandler(int handler, int args, int results);
+
+    // A call by dotted name: Begin pushes what the call needs and gives the handler's index;
+    // the caller pushes the arguments; Finish calls, and gives false (with nothing left on
+    // the stack, and the miss logged) when the name did not lead to a function, else true
+    // with `results` values above the handler and the success flag.
+    int BeginCallByName(const std::string& name, int arity);
+    bool FinishCallByName(const std::string& name, int handler, int args, int results);
 
 private:
+
     std::shared_ptr<Core> core_;
     FileSource* source_;
     bool started_ = false;
+    int traceback_ = -1;
+    int Caller(const std::string& name, int arity);
+
+    // The compiled callers by name, one per argument count.
+    std::unordered_map<std::string, std::array<int, 4>> callers_;
+    std::array<int, 4>* lastCaller_ = nullptr;  // unordered_map entries stay where they are
+    std::string lastCallerName_;
 };
 
 }  // namespace engine::lua

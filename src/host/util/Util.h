@@ -26,21 +26,17 @@ public:
     // reference is released either way.
     template <class... A>
     static void CallLuaFunction(const std::string& name, const A&... args) {
-        std::shared_ptr<engine::lua::LuaFunction> fn = FindLuaFunction(name);
-        if (!fn) return;
-        Releasing release{fn.get()};
-        fn->Call(args...);
+        if (engine::lua::LuaState* state = LuaState())
+            engine::lua::CallByName(*state, name, args...);
     }
     // Also gives the script's first result as R; R's default when nothing was called.
     template <class R, class... A>
     static R InvokeLuaFunction(const std::string& name, const A&... args) {
-        std::shared_ptr<engine::lua::LuaFunction> fn = FindLuaFunction(name);
-        if (!fn) return R{};
-        Releasing release{fn.get()};
-        return fn->Invoke<R>(args...);
+        engine::lua::LuaState* state = LuaState();
+        return state ? engine::lua::InvokeByName<R>(*state, name, args...) : R{};
     }
-    // The function through the registered script host, or null.
-    static std::shared_ptr<engine::lua::LuaFunction> FindLuaFunction(const std::string& name);
+    // The state of the registered script host, or null.
+    static engine::lua::LuaState* LuaState();
 
     // --- logging -------------------------------------------------------------------------
     // Written only while GameConst::LogState is on; callable from any thread.
@@ -114,12 +110,6 @@ public:
     static std::string RandomString(int length, bool useNum = true, bool useLow = true,
                                     bool useUpp = true, bool useSpe = true);
     static std::string NewGuid();
-
-private:
-    struct Releasing {
-        engine::lua::LuaFunction* fn;
-        ~Releasing() { fn->Release(); }
-    };
 };
 
 }  // namespace host

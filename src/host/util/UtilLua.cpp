@@ -1,13 +1,13 @@
-#include "host/core/AppFacade.h"
 #include "host/script/LuaGameMgr.h"
 #include "host/util/Util.h"
 
 namespace host {
 
-std::shared_ptr<engine::lua::LuaFunction> Util::FindLuaFunction(const std::string& name) {
-    AppFacade* facade = AppFacade::Instance();
-    LuaGameMgr* lua = facade ? facade->GetManager<LuaGameMgr>() : nullptr;
-    return lua ? lua->GetFunction(name) : nullptr;
+engine::lua::LuaState* Util::LuaState() {
+    // The script host is the one client of the runtime; asking the client spares every call a
+    // registry lookup by name.
+    engine::lua::LuaClient* lua = engine::lua::LuaClient::Instance();
+    return lua ? lua->GetState() : nullptr;
 }
 
 }  // namespace host

@@ -58,6 +58,19 @@ GH_TYPE(Util, "Util") {
     t.StaticMethod("LogFile", &Util::LogFile);
     t.StaticMethod("CopyText", &Util::CopyText);
 
+    using engine::Value;
+    t.StaticFunction<void(const std::string&)>(
+        "CallLuaFunction", [](const std::string& name) { Util::CallLuaFunction(name); });
+    t.StaticFunction<void(const std::string&, Value)>(
+        "CallLuaFunction", [](const std::string& name, Value a) { Util::CallLuaFunction(name, a); });
+    t.StaticFunction<void(const std::string&, Value, Value)>(
+        "CallLuaFunction",
+        [](const std::string& name, Value a, Value b) { Util::CallLuaFunction(name, a, b); });
+    t.StaticFunction<void(const std::string&, Value, Value, Value)>(
+        "CallLuaFunction", [](const std::string& name, Value a, Value b, Value c) {
+            Util::CallLuaFunction(name, a, b, c);
+        });
+
     t.StaticProperty("NetAvailable", &Util::NetAvailable);
     t.StaticProperty("IsWifi", &Util::IsWifi);
 }
