@@ -111,6 +111,7 @@ int Run(Arguments args) {
     std::string seconds = args.Take("seconds");
     bool printTree = args.Has("print-tree");
     args.Take("print-tree");
+    options.startFromPackage = true;
     args.ExpectNoneLeft();
     if (!frames.empty() && !seconds.empty())
         throw UsageError("give --frames or --seconds, not both");
@@ -169,11 +170,21 @@ int Annotations(Arguments args) {
 }
 
 int Demo() {
-    std::filesystem::path package = std::filesystem::path(GH_EXAMPLES_DIR) / "demo" / "package";
-    std::cerr << "gamehost demo: booting " << package.string() << " headless for 3 seconds\n";
+    namespace fs = std::filesystem;
+    fs::path source = fs::path(GH_EXAMPLES_DIR) / "demo";
+    fs::path work = fs::temp_directory_path() / "gamehost-demo";
+    std::cerr << "gamehost demo: packing " << source.string() << "\n";
+    ContentPacker::Options pack;
+    pack.source = source;
+    pack.out = work / "packed";
+    pack.progress = [](const std::string& line) { std::cerr << line << "\n"; };
+    ContentPacker(pack).Run();
+    std::cerr << "gamehost demo: booting the packed package headless for 3 seconds\n";
     HostSession::Options options;
-    options.package = package;
-    options.data = std::filesystem::temp_directory_path() / "gamehost-demo";
+    options.package = work / "packed" / "package";
+    options.data = work / "data";
+    options.startFromPackage = true;
+    fs::remove_all(*options.data);
     HostSession session(options);
     session.Boot();
     session.GetEngine().RunFixedSeconds(3);

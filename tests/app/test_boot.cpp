@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/ContentPacker.h"
 #include "app/HostSession.h"
 #include "engine/assets/AssetBundleManifest.h"
 #include "engine/assets/BundleWriter.h"
@@ -200,18 +202,16 @@ TEST_F(BootTest, EachStartupInitialisesTheFiveManagersAndRemovesThatPassLoadingS
                                  facade->GetManager<host::AudioGameMgr>()->isInit};
     };
     EXPECT_EQ(initialised(), std::vector<bool>(5, false));
-    // The smallest cache the bundle manager accepts: an empty index and an empty configuration.
+    // The cache as a first start leaves it: what the pack step ships in the package.
+    std::filesystem::path packed = data_ / "packed";
+    app::ContentPacker::Options pack;
+    pack.source = std::filesystem::path(GH_FIXTURES) / "content";
+    pack.out = packed;
+    app::ContentPacker(pack).Run();
     std::filesystem::create_directories(host::GameConst::CachePath());
-    auto writeBundle = [](const std::string& file, engine::BundleAssetRecord record,
-                          const std::string& payload) {
-        engine::BundleWriter writer;
-        writer.Add(std::move(record), std::vector<uint8_t>(payload.begin(), payload.end()));
-        writer.Write(host::GameConst::CachePath() + file);
-    };
-    writeBundle("index.u3dres",
-                {"AssetBundleManifest", "AssetBundleManifest", "AssetBundleManifest.json", ""},
-                engine::AssetBundleManifest().ToJson());
-    writeBundle("assetconfig.u3dres", {"AssetConfig", "TextAsset", "AssetConfig.txt", ""}, "");
+    for (const auto& entry :
+         std::filesystem::directory_iterator(packed / "package" / "assets" / "ResFiles"))
+        std::filesystem::copy(entry.path(), host::GameConst::CachePath() / entry.path().filename());
     facade->GetManager<host::MainGameMgr>()->UpdateVersionFinish();
     Engine().Step(1.0f / 30);
     EXPECT_EQ(initialised(), std::vector<bool>(5, true));
@@ -249,6 +249,50 @@ TEST(BootCommandLine, RunBootsTheTestPackageHeadless) {
         std::string::npos)
         << out;
     EXPECT_NE(out.find("PreloadView(Clone)"), std::string::npos) << out;
+}
+
+std::string RunGamehost(const std::string& arguments, int* status) {
+    std::string command = std::string(GH_GAMEHOST_EXE) + " " + arguments + " 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    std::string out;
+    if (!pipe) return out;
+    char buf[4096];
+    while (size_t n = std::fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
+    *status = WEXITSTATUS(::pclose(pipe));
+    return out;
+}
+
+TEST(BootCommandLine, APackagedGameStartsItsScriptsFromThePackage) {
+    auto dir = std::filesystem::temp_directory_path() / ("gh-scripts-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    // A main that fails half-way: the host logs where and goes on running its frames.
+    std::filesystem::copy(std::filesystem::path(GH_FIXTURES) / "content", dir / "src",
+                          std::filesystem::copy_options::recursive);
+    std::ofstream(dir / "src" / "lua" / "main.lua")
+        << "function main()\n  print('main ran')\n  local t = nil\n  print(t.field)\nend\n";
+    int status = -1;
+    std::string out = RunGamehost("pack " + (dir / "src").string() + " --out " +
+                                      (dir / "out").string(),
+                                  &status);
+    ASSERT_EQ(status, 0) << out;
+    out = RunGamehost("run --package " + (dir / "out" / "package").string() + " --data " +
+                          (dir / "data").string() + " --frames 10",
+                      &status);
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("main ran"), std::string::npos) << out;
+    EXPECT_NE(out.find("main.lua:4: attempt to index local 't' (a nil value)"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("stack traceback:"), std::string::npos) << out;
+}
+
+TEST(BootCommandLine, TheDemoSaysHelloFromLua) {
+    int status = -1;
+    std::string out = RunGamehost("demo", &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("hello from Lua"), std::string::npos) << out;
+    EXPECT_NE(out.find("one second later"), std::string::npos) << out;
 }
 
 TEST(BootCommandLine, BadInputNamesWhatIsWrong) {

@@ -1,0 +1,24 @@
+-- The demo's entry. The host runs this file once its resources are current and calls main.
+local greeting = require "demo.greeting"
+
+function main()
+    print("hello from Lua: " .. greeting.text())
+    local text = MgrUtil.GetAssetGameMgr():LoadText("texts/greeting.txt")
+    print("the bundle says: " .. text.text)
+    print(("runtime %s, data folder %s"):format(jit and jit.version or _VERSION, GameConst.DataPath))
+
+    local frames = 0
+    UpdateBeat:Add(function() frames = frames + 1 end)
+    coroutine.start(function()
+        coroutine.wait(1)
+        print(("one second later: %d frames have run"):format(frames))
+    end)
+end
+
+function pause()
+    print("the game was paused")
+end
+
+function resume()
+    print("the game resumed")
+end
