@@ -13,6 +13,7 @@
 #include "engine/lua/BaseScripts.h"
 #include "engine/lua/Bytecode.h"
 #include "host/core/AppFacade.h"
+#include "host/core/GameConfig.h"
 #include "host/core/GameConst.h"
 #include "host/resources/AssetGameMgr.h"
 #include "host/script/LuaGameMgr.h"
@@ -271,6 +272,47 @@ TEST_F(LuaHostTest, FrameEventsAndRoutinesRunEveryFrame) {
     EXPECT_NEAR(Global<double>("lastdt"), 1.0 / 30, 1e-6);
     EXPECT_EQ(Global<int>("stepped"), 2) << "resumed in the second frame after it stepped";
     EXPECT_FALSE(log_.Texts(engine::LogLevel::Error).empty()) << "the bad handler is reported";
+}
+
+TEST_F(LuaHostTest, HostTypesFollowTheBindingRulesFromScripts) {
+    Start("function main() end");
+    host::GameConfig::Add("ServerPort", "8080");
+    lua_->GetState()->DoString(R"(
+        function try(code)
+            local ok, err = pcall(loadstring(code))
+            return ok and 'ok' or err
+        end
+        function eval(code) return loadstring('return ' .. code)() end
+    )",
+                               "rules.lua");
+    auto eval = [&](const std::string& code) {
+        return Util::InvokeLuaFunction<engine::Value>("eval", code);
+    };
+    auto attempt = [&](const std::string& code) {
+        return Util::InvokeLuaFunction<std::string>("try", code);
+    };
+    EXPECT_NE(attempt("GameConst.PasswordKey = 'x'").find("GameConst.PasswordKey is read-only"),
+              std::string::npos);
+    EXPECT_NE(attempt("GameConst.FileData = 'x'").find("GameConst.FileData is read-only"),
+              std::string::npos);
+    EXPECT_EQ(attempt("GameConst.AppVersion = '2.5'"), "ok");
+    EXPECT_EQ(host::GameConst::AppVersion, "2.5") << "read-write switches reach the host";
+    EXPECT_EQ(eval("GameConst.ConfigPath").AsString(), host::GameConst::ConfigPath())
+        << "paths are computed on each read";
+    EXPECT_EQ(eval("GameConfig.GetInt('ServerPort')").AsInteger(), 8080);
+    EXPECT_TRUE(eval("MgrUtil.GetAssetGameMgr() == MgrUtil.GetAssetGameMgr()").AsBool());
+    EXPECT_FALSE(eval("MgrUtil.GetAssetGameMgr() == nil").AsBool());
+    EXPECT_TRUE(eval("MgrUtil.GetType('AssetGameMgr') == AssetGameMgr").AsBool());
+    EXPECT_TRUE(eval("AppFacade.Instance.MainObject == MgrUtil.GetAssetGameMgr().node").AsBool());
+    EXPECT_EQ(eval("Util.New():MD5('')").AsString(), "d41d8cd98f00b204e9800998ecf8427e")
+        << "a stand-in reaches the statics";
+    EXPECT_NE(attempt("MgrUtil.GetAssetGameMgr():LoadAsset('a', 'b')").find("no overload takes"),
+              std::string::npos)
+        << "only the one-argument load is bound";
+
+    lua_->GetState()->DoString("function network_hook(n) hooked = n end", "hook.lua");
+    EXPECT_EQ(attempt("Util.CallLuaFunction('network_hook', 7)"), "ok");
+    EXPECT_EQ(eval("hooked").AsInteger(), 7) << "scripts reach the call operation too";
 }
 
 }  // namespace
