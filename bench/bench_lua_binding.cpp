@@ -74,6 +74,33 @@ void DirectPcall(benchmark::State& state) {
     luaL_unref(L, LUA_REGISTRYINDEX, ref);
 }
 
+// The same with a message handler that writes the traceback, as every host call into scripts
+// needs one to report where a script failed.
+void DirectPcallWithTraceback(benchmark::State& state) {
+    lua_getglobal(L, "a");
+    lua_getfield(L, -1, "b");
+    lua_getfield(L, -1, "c");
+    int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+    lua_pop(L, 2);
+    lua_getglobal(L, "debug");
+    lua_getfield(L, -1, "traceback");
+    int handler = luaL_ref(L, LUA_REGISTRYINDEX);
+    lua_pop(L, 1);
+    int n = 0;
+    for (auto _ : state) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, handler);
+        lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+        lua_pushnumber(L, ++n);
+        if (lua_pcall(L, 1, 0, -3) != 0) {
+            state.SkipWithError(lua_tostring(L, -1));
+            break;
+        }
+        lua_pop(L, 1);
+    }
+    luaL_unref(L, LUA_REGISTRYINDEX, ref);
+    luaL_unref(L, LUA_REGISTRYINDEX, handler);
+}
+
 void CallByName(benchmark::State& state) {
     int n = 0;
     for (auto _ : state) host::Util::CallLuaFunction("a.b.c", ++n);
@@ -82,9 +109,11 @@ void CallByName(benchmark::State& state) {
 class Recorder : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
+        // Medians of several runs: single runs of a few nanoseconds swing with the machine.
         for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                nanoseconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" &&
+                !run.error_occurred)
+                nanoseconds[run.run_name.function_name] = run.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> nanoseconds;
@@ -125,7 +154,8 @@ int main(int argc, char** argv) {
         lua_setfield(L, -2, "AppVersion");
         lua_setglobal(L, "Hand");
         lua->GetState()->DoString(R"(
-            local N = )" + std::to_string(kCallsPerLoop) + R"(
+            local N = )" + std::to_string(kCallsPerLoop) +
+                                      R"(
             function hand_getint() local f = Hand.GetInt for i = 1, N do f('ServerPort') end end
             function bound_getint() local f = GameConfig.GetInt for i = 1, N do f('ServerPort') end end
             function hand_getter() local h = Hand for i = 1, N do local v = h.AppVersion() end end
@@ -133,12 +163,28 @@ int main(int argc, char** argv) {
             a = { b = { c = function(n) last = n end } }
         )",
                                   "bench.lua");
-        benchmark::RegisterBenchmark("GetInt/hand-written", ScriptLoop, "hand_getint");
-        benchmark::RegisterBenchmark("GetInt/bound", ScriptLoop, "bound_getint");
-        benchmark::RegisterBenchmark("getter/hand-written", ScriptLoop, "hand_getter");
-        benchmark::RegisterBenchmark("getter/bound", ScriptLoop, "bound_getter");
-        benchmark::RegisterBenchmark("call/lua_pcall of a held reference", DirectPcall);
-        benchmark::RegisterBenchmark("call/Util.CallLuaFunction by name", CallByName);
+        benchmark::RegisterBenchmark("GetInt/hand-written", ScriptLoop, "hand_getint")
+            ->Repetitions(7)
+            ->ReportAggregatesOnly(true);
+        benchmark::RegisterBenchmark("GetInt/bound", ScriptLoop, "bound_getint")
+            ->Repetitions(7)
+            ->ReportAggregatesOnly(true);
+        benchmark::RegisterBenchmark("getter/hand-written", ScriptLoop, "hand_getter")
+            ->Repetitions(7)
+            ->ReportAggregatesOnly(true);
+        benchmark::RegisterBenchmark("getter/bound", ScriptLoop, "bound_getter")
+            ->Repetitions(7)
+            ->ReportAggregatesOnly(true);
+        benchmark::RegisterBenchmark("call/lua_pcall of a held reference", DirectPcall)
+            ->Repetitions(7)
+            ->ReportAggregatesOnly(true);
+        benchmark::RegisterBenchmark("call/lua_pcall with a traceback handler",
+                                     DirectPcallWithTraceback)
+            ->Repetitions(7)
+            ->ReportAggregatesOnly(true);
+        benchmark::RegisterBenchmark("call/Util.CallLuaFunction by name", CallByName)
+            ->Repetitions(7)
+            ->ReportAggregatesOnly(true);
         benchmark::RunSpecifiedBenchmarks(&recorder);
         L = nullptr;
     } catch (const std::exception& e) {
@@ -150,5 +196,7 @@ int main(int argc, char** argv) {
     PrintRatio(recorder, "getter/bound", "getter/hand-written", kBindingGoal);
     PrintRatio(recorder, "call/Util.CallLuaFunction by name", "call/lua_pcall of a held reference",
                kCallGoal);
+    PrintRatio(recorder, "call/Util.CallLuaFunction by name",
+               "call/lua_pcall with a traceback handler", kCallGoal);
     return 0;
 }

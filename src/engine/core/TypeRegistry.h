@@ -33,11 +33,27 @@ struct PropertyInfo {
 };
 
 // One callable signature of an operation.
+// A script argument as the binding layer finds it, before any conversion. Operations whose
+// parameters are all numbers, booleans and text can be called straight from these, which
+// spares a script call the building of dynamic values.
+// Only the field of its kind is read; filling one costs no more than that.
+struct PlainArg {
+    enum class Kind : uint8_t { Nil, Boolean, Number, Text, Other };
+    Kind kind;
+    bool boolean;
+    double number;
+    const char* text;
+    size_t size;
+};
+
 struct OverloadInfo {
     std::vector<TypeNameFn> parameterTypes;
     TypeNameFn returnType = nullptr;  // null for an operation without a result
     std::function<bool(std::span<const Value>)> accepts;
     std::function<Value(Object* self, std::span<const Value>)> call;
+    // Set for signatures of plain parameters only; throws std::invalid_argument for an argument
+    // of the wrong kind, before the operation runs.
+    std::function<Value(Object* self, std::span<const PlainArg>)> plainCall;
 };
 
 struct MethodInfo {
@@ -197,6 +213,42 @@ Value CallWith(F& fn, std::span<const Value> args, std::index_sequence<I...>) {
 template <class... A, size_t... I>
 bool AcceptsAll(std::span<const Value> args, std::index_sequence<I...>) {
     return args.size() == sizeof...(A) && (ValueTraits<Bare<A>>::Accepts(args[I]) && ...);
+}
+
+template <class A>
+constexpr bool kPlain = std::is_arithmetic_v<Bare<A>> || std::is_same_v<Bare<A>, std::string> ||
+                        std::is_same_v<Bare<A>, std::string_view>;
+
+template <class A>
+auto FromPlain(const PlainArg& a) {
+    using B = Bare<A>;
+    using K = PlainArg::Kind;
+    if constexpr (std::is_same_v<B, bool>) {
+        if (a.kind != K::Boolean) throw std::invalid_argument("expected a boolean");
+        return a.boolean;
+    } else if constexpr (std::is_integral_v<B>) {
+        if (a.kind != K::Number) throw std::invalid_argument("expected an integer");
+        return static_cast<B>(static_cast<int64_t>(a.number));
+    } else if constexpr (std::is_arithmetic_v<B>) {
+        if (a.kind != K::Number) throw std::invalid_argument("expected a number");
+        return static_cast<B>(a.number);
+    } else if constexpr (std::is_same_v<B, std::string_view>) {
+        if (a.kind != K::Text) throw std::invalid_argument("expected a string");
+        return std::string_view(a.text, a.size);
+    } else {
+        if (a.kind != K::Text) throw std::invalid_argument("expected a string");
+        return std::string(a.text, a.size);
+    }
+}
+
+template <class R, class... A, class F, size_t... I>
+Value CallPlain(F& fn, std::span<const PlainArg> args, std::index_sequence<I...>) {
+    if constexpr (std::is_void_v<R>) {
+        fn(FromPlain<A>(args[I])...);
+        return {};
+    } else {
+        return ValueTraits<Bare<R>>::To(fn(FromPlain<A>(args[I])...));
+    }
 }
 
 // The signature half of an overload: what it takes and returns; the caller supplies `call`.
@@ -366,6 +418,14 @@ public:
             };
             return detail::CallWith<R, A...>(bound, args, std::index_sequence_for<A...>{});
         };
+        if constexpr ((detail::kPlain<A> && ...))
+            o.plainCall = [fn, n = info_.name](Object* self, std::span<const PlainArg> args) {
+                C* t = detail::SelfAs<T>(self, n);
+                auto bound = [t, fn](auto&&... a) -> R {
+                    return (t->*fn)(std::forward<decltype(a)>(a)...);
+                };
+                return detail::CallPlain<R, A...>(bound, args, std::index_sequence_for<A...>{});
+            };
         return AddOverload(name, false, std::move(o));
     }
     template <class R, class C, class... A>
@@ -379,6 +439,14 @@ public:
             };
             return detail::CallWith<R, A...>(bound, args, std::index_sequence_for<A...>{});
         };
+        if constexpr ((detail::kPlain<A> && ...))
+            o.plainCall = [fn, n = info_.name](Object* self, std::span<const PlainArg> args) {
+                const C* t = detail::SelfAs<T>(self, n);
+                auto bound = [t, fn](auto&&... a) -> R {
+                    return (t->*fn)(std::forward<decltype(a)>(a)...);
+                };
+                return detail::CallPlain<R, A...>(bound, args, std::index_sequence_for<A...>{});
+            };
         return AddOverload(name, false, std::move(o));
     }
     template <class R, class... A>
@@ -388,6 +456,11 @@ public:
             R (*f)(A...) = fn;
             return detail::CallWith<R, A...>(f, args, std::index_sequence_for<A...>{});
         };
+        if constexpr ((detail::kPlain<A> && ...))
+            o.plainCall = [fn](Object*, std::span<const PlainArg> args) {
+                R (*f)(A...) = fn;
+                return detail::CallPlain<R, A...>(f, args, std::index_sequence_for<A...>{});
+            };
         return AddOverload(name, true, std::move(o));
     }
     // A static operation given as a callable with an explicit signature.

@@ -229,6 +229,49 @@ std::shared_ptr<Object> Self(lua_State* L, const TypeInfo* owner, const std::str
     return object->shared_from_this();
 }
 
+void ReadPlain(lua_State* L, int index, PlainArg& out) {
+    switch (lua_type(L, index)) {
+        case LUA_TNIL:
+            out.kind = PlainArg::Kind::Nil;
+            break;
+        case LUA_TBOOLEAN:
+            out.kind = PlainArg::Kind::Boolean;
+            out.boolean = lua_toboolean(L, index) != 0;
+            break;
+        case LUA_TNUMBER:
+            out.kind = PlainArg::Kind::Number;
+            out.number = lua_tonumber(L, index);
+            break;
+        case LUA_TSTRING:
+            out.kind = PlainArg::Kind::Text;
+            out.text = lua_tolstring(L, index, &out.size);
+            break;
+        default:
+            out.kind = PlainArg::Kind::Other;
+    }
+}
+
+// The call of a plain signature straight from the stack. Gives the number of results, or -1
+// when an argument did not fit, for the general path to explain.
+int CallPlain(lua_State* L, const OverloadInfo& overload, Object* self, int first, int top,
+              const TypeInfo* owner, const std::string& member) {
+    PlainArg args[kMaxArgs];
+    int count = top - first + 1;
+    for (int i = 0; i < count; ++i) ReadPlain(L, first + i, args[i]);
+    std::string error;
+    try {
+        Value result = overload.plainCall(self, std::span<const PlainArg>(args, count));
+        if (!overload.returnType) return 0;
+        PushValue(L, result);
+        return 1;
+    } catch (const std::exception& e) {
+        Arguments values(L, first, top);
+        if (!overload.accepts(values.View())) return -1;
+        error = owner->FullName() + "." + member + ": " + e.what();
+    }
+    Raise(L, error);
+}
+
 int CallMethod(lua_State* L) {
     auto* method = static_cast<const MethodInfo*>(lua_touserdata(L, lua_upvalueindex(1)));
     auto* owner = static_cast<const TypeInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
@@ -244,11 +287,16 @@ int CallMethod(lua_State* L) {
     }
     if (top - first + 1 > kMaxArgs)
         Raise(L, owner->FullName() + "." + method->name + ": too many arguments");
+    const auto& overloads = method->overloads;
+    if (overloads.size() == 1 && overloads[0].plainCall &&
+        overloads[0].parameterTypes.size() == static_cast<size_t>(top - first + 1)) {
+        int done = CallPlain(L, overloads[0], self.get(), first, top, owner, method->name);
+        if (done >= 0) return done;
+    }
     Arguments args(L, first, top);
     std::span<const Value> view = args.View();
 
     std::string error;
-    const auto& overloads = method->overloads;
     // With one signature the conversions themselves check the arguments; the signature is
     // asked only to tell a wrong argument from a failure of the operation.
     bool single = overloads.size() == 1 && overloads[0].parameterTypes.size() == view.size();

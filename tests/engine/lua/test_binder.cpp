@@ -179,12 +179,12 @@ TEST_F(BinderTest, DestroyedObjectsReadAsAbsent) {
               true);
     EXPECT_NE(Error("return probe.level").find("the Probe was destroyed"), std::string::npos);
     EXPECT_TRUE(Eval<bool>("tostring(probe) == 'Probe (destroyed)'"));
+    Set("gone", probe);
+    EXPECT_TRUE(Eval<bool>("gone == nil")) << "a destroyed object is pushed as nil";
     Object::DestroyImmediate(other);
     EXPECT_TRUE(Eval<bool>("probe == other")) << "two absent objects are equal";
     engine.Step(0.02f);
-    EXPECT_TRUE(Eval<bool>("probe == other"));
-    Set("gone", probe);
-    EXPECT_TRUE(Eval<bool>("gone == nil")) << "a destroyed object is pushed as nil";
+    EXPECT_TRUE(Eval<bool>("probe == other")) << "and stay so once freed";
 }
 
 TEST_F(BinderTest, ScriptCreatedObjectsAreOwnedByTheScript) {
