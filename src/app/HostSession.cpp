@@ -6,12 +6,12 @@
 
 #include "engine/assets/Resources.h"
 #include "engine/core/Log.h"
-#include "host/core/AppFacade.h"
-#include "host/core/GameConst.h"
-#include "host/core/MainGameMgr.h"
 #include "engine/io/Package.h"
 #include "engine/io/Preferences.h"
+#include "host/core/AppFacade.h"
 #include "host/core/BuildSettings.h"
+#include "host/core/GameConst.h"
+#include "host/core/MainGameMgr.h"
 #include "host/util/AesTool.h"
 
 namespace app {

@@ -263,7 +263,8 @@ std::string RunGamehost(const std::string& arguments, int* status) {
 }
 
 TEST(BootCommandLine, APackagedGameStartsItsScriptsFromThePackage) {
-    auto dir = std::filesystem::temp_directory_path() / ("gh-scripts-" + std::to_string(::getpid()));
+    auto dir =
+        std::filesystem::temp_directory_path() / ("gh-scripts-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     // A main that fails half-way: the host logs where and goes on running its frames.
@@ -272,9 +273,8 @@ TEST(BootCommandLine, APackagedGameStartsItsScriptsFromThePackage) {
     std::ofstream(dir / "src" / "lua" / "main.lua")
         << "function main()\n  print('main ran')\n  local t = nil\n  print(t.field)\nend\n";
     int status = -1;
-    std::string out = RunGamehost("pack " + (dir / "src").string() + " --out " +
-                                      (dir / "out").string(),
-                                  &status);
+    std::string out =
+        RunGamehost("pack " + (dir / "src").string() + " --out " + (dir / "out").string(), &status);
     ASSERT_EQ(status, 0) << out;
     out = RunGamehost("run --package " + (dir / "out" / "package").string() + " --data " +
                           (dir / "data").string() + " --frames 10",

@@ -351,7 +351,9 @@ TEST(Pack, BadSourceTreesFailNamingTheFile) {
         std::string log;
         EXPECT_EQ(Pack(src, src / "out", &log), 1) << log;
         EXPECT_THAT(log, HasSubstr(c.message));
-        if (c.alsoNamed) EXPECT_THAT(log, HasSubstr(c.alsoNamed));
+        if (c.alsoNamed) {
+            EXPECT_THAT(log, HasSubstr(c.alsoNamed));
+        }
         fs::remove_all(src);
     }
 }

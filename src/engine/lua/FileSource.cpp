@@ -36,7 +36,8 @@ std::optional<std::string> FileSource::ReadFile(const std::string& fileName) {
 std::string FileSource::FindFileError(const std::string& fileName) const {
     std::string out;
     if (beZip) out += "\n\tno script '" + fileName + "' in the open script bundles";
-    for (const auto& pattern : searchPaths) out += "\n\tno file '" + Expand(pattern, fileName) + "'";
+    for (const auto& pattern : searchPaths)
+        out += "\n\tno file '" + Expand(pattern, fileName) + "'";
     return out;
 }
 

@@ -19,8 +19,7 @@ void LuaFunction::Release() {
 lua_State* LuaFunction::Begin() {
     if (life_.expired())
         throw std::logic_error("script function '" + name_ + "' belongs to a closed script state");
-    if (ref_ == LUA_NOREF)
-        throw std::logic_error("script function '" + name_ + "' was released");
+    if (ref_ == LUA_NOREF) throw std::logic_error("script function '" + name_ + "' was released");
     lua_State* L = state_->L();
     lua_rawgeti(L, LUA_REGISTRYINDEX, ref_);
     return L;

@@ -41,7 +41,8 @@ std::string CallerSource(size_t parts, int arity) {
 
 std::string ChunkName(const std::string& fileName) {
     // "a/b/c" from require reports as a/b/c.lua; "main.lua" as itself.
-    bool hasExtension = fileName.size() > 4 && fileName.compare(fileName.size() - 4, 4, ".lua") == 0;
+    bool hasExtension =
+        fileName.size() > 4 && fileName.compare(fileName.size() - 4, 4, ".lua") == 0;
     return "@" + fileName + (hasExtension ? "" : ".lua");
 }
 
@@ -71,8 +72,7 @@ LuaError ErrorFromStack(lua_State* L) {
 
 // Loads a file of the state's source as a chunk; pushes the chunk, or nothing and gives the
 // error text. C++ errors of the source become the text too, never an unwinding exception.
-bool LoadFromSource(lua_State* L, const std::string& fileName, std::string& error,
-                    bool& notFound) {
+bool LoadFromSource(lua_State* L, const std::string& fileName, std::string& error, bool& notFound) {
     LuaState* state = LuaState::From(L);
     FileSource* source = state ? state->GetFileSource() : nullptr;
     notFound = false;
@@ -283,8 +283,7 @@ void LuaState::DoFile(const std::string& fileName) {
 void LuaState::DoString(const std::string& chunk, const std::string& chunkName) {
     lua_State* L = this->L();
     std::string name = "@" + chunkName;
-    if (luaL_loadbuffer(L, chunk.data(), chunk.size(), name.c_str()) != 0)
-        throw ErrorFromStack(L);
+    if (luaL_loadbuffer(L, chunk.data(), chunk.size(), name.c_str()) != 0) throw ErrorFromStack(L);
     ProtectedCall(0, 0);
 }
 

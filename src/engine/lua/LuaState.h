@@ -89,7 +89,6 @@ public:
     bool FinishCallByName(const std::string& name, int handler, int args, int results);
 
 private:
-
     std::shared_ptr<Core> core_;
     FileSource* source_;
     bool started_ = false;

@@ -40,7 +40,8 @@ void LuaGameMgr::Initialize() {
 void LuaGameMgr::StartMain() {
     luaState->DoFile("main.lua");
     std::shared_ptr<engine::lua::LuaFunction> main = luaState->GetFunction("main");
-    if (!main) throw std::runtime_error("main.lua defines no function main: the scripts did not start");
+    if (!main)
+        throw std::runtime_error("main.lua defines no function main: the scripts did not start");
     try {
         main->Call();
     } catch (...) {

@@ -46,7 +46,6 @@ public:
     engine::ScriptFunctionRef FunctionForScript(const std::string& name);
 
 private:
-
     std::unique_ptr<LuaLoader> luaLoader_;
     bool running_ = false;
 };

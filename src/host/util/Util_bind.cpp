@@ -62,7 +62,8 @@ GH_TYPE(Util, "Util") {
     t.StaticFunction<void(const std::string&)>(
         "CallLuaFunction", [](const std::string& name) { Util::CallLuaFunction(name); });
     t.StaticFunction<void(const std::string&, Value)>(
-        "CallLuaFunction", [](const std::string& name, Value a) { Util::CallLuaFunction(name, a); });
+        "CallLuaFunction",
+        [](const std::string& name, Value a) { Util::CallLuaFunction(name, a); });
     t.StaticFunction<void(const std::string&, Value, Value)>(
         "CallLuaFunction",
         [](const std::string& name, Value a, Value b) { Util::CallLuaFunction(name, a, b); });

@@ -112,8 +112,8 @@ TEST_F(LuaStateTest, TypedCallsPassArgumentsInOrderAndConvertTheResult) {
 TEST_F(LuaStateTest, MissingFunctionsAreAbsentAndLogged) {
     testsupport::LogCapture log;
     Run("network = {}; notatable = 3");
-    for (const char* name : {"nothing", "network.onmessage", "missing.table.fn", "notatable.x",
-                             "network"}) {
+    for (const char* name :
+         {"nothing", "network.onmessage", "missing.table.fn", "notatable.x", "network"}) {
         EXPECT_EQ(state->GetFunction(name), nullptr) << name;
         EXPECT_TRUE(log.Has(std::string("script function '") + name + "' not found")) << name;
     }
