@@ -29,8 +29,9 @@ std::string CallerSource(size_t parts, int arity) {
     std::string keys;
     for (size_t i = 1; i <= parts; ++i) keys += ", k" + std::to_string(i);
     std::string out = "local G, type" + keys + " = ...\nreturn function(" + params + ")\n";
-    out += "local v = G\n";
-    for (size_t i = 1; i <= parts; ++i) {
+    // The globals are a table: only what lies below them needs its kind checked.
+    out += "local v = G[k1]\n";
+    for (size_t i = 2; i <= parts; ++i) {
         out += "local t = type(v) if t ~= 'table' and t ~= 'userdata' then return false end\n";
         out += "v = v[k" + std::to_string(i) + "]\n";
     }

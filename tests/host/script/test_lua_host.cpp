@@ -220,6 +220,22 @@ TEST_F(LuaHostTest, CallOperationsPassValuesAndSkipWhatDoesNotResolve) {
     Util::CallLuaFunction("missing.table.fn", 1);
     Util::CallLuaFunction("network.missing", 1);
     EXPECT_TRUE(log_.Has("script function 'missing.table.fn' not found"));
+
+    // Names resolve afresh at every call: a replaced function, a replaced table and a removed
+    // function are all seen at once.
+    lua_->GetState()->DoString("count = 3; network.onmessage = function(b) got = 'new' end",
+                               "swap.lua");
+    Util::CallLuaFunction("network.onmessage", body);
+    EXPECT_EQ(Global<std::string>("got"), "new");
+    lua_->GetState()->DoString("network = { onmessage = function() got = 'table' end }",
+                               "swap.lua");
+    Util::CallLuaFunction("network.onmessage", body);
+    EXPECT_EQ(Global<std::string>("got"), "table");
+    lua_->GetState()->DoString("network.onmessage = nil; got = 'none'", "swap.lua");
+    Util::CallLuaFunction("network.onmessage", body);
+    EXPECT_EQ(Global<std::string>("got"), "none");
+    Util::CallLuaFunction("count.field", 1);  // through a number: skipped, no error
+    EXPECT_EQ(Util::InvokeLuaFunction<int>("count.field"), 0);
 }
 
 TEST_F(LuaHostTest, AScriptErrorInMainIsLoggedWithFileLineAndTraceback) {
