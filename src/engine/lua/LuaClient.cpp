@@ -24,6 +24,12 @@ GH_TYPE(LuaClient, "LuaClient") {
 
 LuaClient* LuaClient::instance_ = nullptr;
 
+// A client that never woke, or whose node went without its destruction hook, must not stay
+// the instance.
+LuaClient::~LuaClient() {
+    if (instance_ == this) instance_ = nullptr;
+}
+
 void LuaClient::Awake() {
     CreateClient();
 }

@@ -19,6 +19,7 @@ class LuaClient : public Behaviour {
     GH_TYPE_BODY(LuaClient)
 
 public:
+    ~LuaClient() override;
     // The client whose state is alive, if any: there is one script runtime per application.
     static LuaClient* Instance() { return instance_; }
     LuaState* GetState() const { return luaState.get(); }
