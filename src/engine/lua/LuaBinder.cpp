@@ -323,6 +323,32 @@ int CallMethod(lua_State* L) {
     Raise(L, error);
 }
 
+// Operations with one plain signature: straight to it, the general path only to explain a
+// call that does not fit. Upvalues as for CallMethod.
+int CallPlainMethod(lua_State* L) {
+    auto* method = static_cast<const MethodInfo*>(lua_touserdata(L, lua_upvalueindex(1)));
+    auto* owner = static_cast<const TypeInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
+    const OverloadInfo& overload = method->overloads[0];
+    int top = lua_gettop(L);
+    int first = 1;
+    std::shared_ptr<Object> self;
+    if (!method->isStatic) {
+        self = Self(L, owner, method->name);
+        first = 2;
+    } else if (top >= 1 && lua_type(L, 1) == LUA_TTABLE &&
+               (MarkedType(L, 1, &kTypeMark) == owner ||
+                MarkedType(L, 1, &kStandInMark) == owner)) {
+        first = 2;
+    }
+    if (overload.parameterTypes.size() == static_cast<size_t>(top - first + 1) &&
+        top - first + 1 <= kMaxArgs) {
+        int done = CallPlain(L, overload, self.get(), first, top, owner, method->name);
+        if (done >= 0) return done;
+    }
+    self.reset();
+    return CallMethod(L);
+}
+
 int Construct(lua_State* L) {
     auto* type = static_cast<const TypeInfo*>(lua_touserdata(L, lua_upvalueindex(1)));
     int top = lua_gettop(L);
@@ -493,9 +519,10 @@ void BindType(lua_State* L, const TypeInfo& type, int classes, int eq) {
             bool taken = !lua_isnil(L, -1);
             lua_pop(L, 1);
             if (taken) continue;
+            bool plain = m.overloads.size() == 1 && m.overloads[0].plainCall;
             lua_pushlightuserdata(L, const_cast<MethodInfo*>(&m));
             lua_pushlightuserdata(L, key);
-            lua_pushcclosure(L, CallMethod, 2);
+            lua_pushcclosure(L, plain ? CallPlainMethod : CallMethod, 2);
             lua_setfield(L, cls, m.name.c_str());
         }
     if (!type.constructors.empty() || type.staticNew) {
