@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/HostSession.h"
 #include "engine/core/Engine.h"
@@ -131,7 +132,13 @@ void PrintRatio(const Recorder& r, const char* measured, const char* baseline, d
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    // Repetitions of the pairs interleave, so that a busy spell of the machine weighs on both
+    // sides of a ratio alike.
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave.data());
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     namespace fs = std::filesystem;
     fs::path data = fs::temp_directory_path() / ("gh-luabench-" + std::to_string(::getpid()));
     Recorder recorder;

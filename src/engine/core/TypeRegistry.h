@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -46,14 +48,29 @@ struct PlainArg {
     size_t size;
 };
 
+struct OverloadInfo;
+
+// What a plain call gives back: numbers and booleans as they are, anything else as a value.
+struct PlainResult {
+    enum class Kind : uint8_t { None, Boolean, Number, Other };
+    Kind kind = Kind::None;
+    bool boolean = false;
+    double number = 0;
+    Value value;
+};
+using PlainThunk = void (*)(const OverloadInfo& overload, Object* self, const PlainArg* args,
+                            PlainResult& out);
+
 struct OverloadInfo {
     std::vector<TypeNameFn> parameterTypes;
     TypeNameFn returnType = nullptr;  // null for an operation without a result
     std::function<bool(std::span<const Value>)> accepts;
     std::function<Value(Object* self, std::span<const Value>)> call;
     // Set for signatures of plain parameters only; throws std::invalid_argument for an argument
-    // of the wrong kind, before the operation runs.
-    std::function<Value(Object* self, std::span<const PlainArg>)> plainCall;
+    // of the wrong kind, before the operation runs. A plain function, not a std::function:
+    // it calls the function or member pointer kept bitwise in `plainTarget`.
+    PlainThunk plainCall = nullptr;
+    alignas(std::max_align_t) unsigned char plainTarget[2 * sizeof(void*)] = {};
 };
 
 struct MethodInfo {
@@ -215,6 +232,13 @@ bool AcceptsAll(std::span<const Value> args, std::index_sequence<I...>) {
     return args.size() == sizeof...(A) && (ValueTraits<Bare<A>>::Accepts(args[I]) && ...);
 }
 
+template <class T, class C>
+C* SelfAsFor(Object* self) {
+    T* t = dynamic_cast<T*>(self);
+    if (!t) throw std::invalid_argument("expected an instance of " + T::StaticType().FullName());
+    return t;
+}
+
 template <class A>
 constexpr bool kPlain = std::is_arithmetic_v<Bare<A>> || std::is_same_v<Bare<A>, std::string> ||
                         std::is_same_v<Bare<A>, std::string_view>;
@@ -242,13 +266,41 @@ auto FromPlain(const PlainArg& a) {
 }
 
 template <class R, class... A, class F, size_t... I>
-Value CallPlain(F& fn, std::span<const PlainArg> args, std::index_sequence<I...>) {
+void PlainInvoke(F&& fn, const PlainArg* args, PlainResult& out, std::index_sequence<I...>) {
+    using K = PlainResult::Kind;
     if constexpr (std::is_void_v<R>) {
         fn(FromPlain<A>(args[I])...);
-        return {};
+    } else if constexpr (std::is_same_v<Bare<R>, bool>) {
+        out.kind = K::Boolean;
+        out.boolean = fn(FromPlain<A>(args[I])...);
+    } else if constexpr (std::is_arithmetic_v<Bare<R>>) {
+        out.kind = K::Number;
+        out.number = static_cast<double>(fn(FromPlain<A>(args[I])...));
     } else {
-        return ValueTraits<Bare<R>>::To(fn(FromPlain<A>(args[I])...));
+        out.kind = K::Other;
+        out.value = ValueTraits<Bare<R>>::To(fn(FromPlain<A>(args[I])...));
     }
+}
+
+template <class P>
+P PlainTarget(const OverloadInfo& o) {
+    P p;
+    std::memcpy(&p, o.plainTarget, sizeof p);
+    return p;
+}
+
+template <class R, class... A>
+void StaticPlain(const OverloadInfo& o, Object*, const PlainArg* args, PlainResult& out) {
+    auto fn = PlainTarget<R (*)(A...)>(o);
+    PlainInvoke<R, A...>(fn, args, out, std::index_sequence_for<A...>{});
+}
+
+template <class T, class C, class M, class R, class... A>
+void MemberPlain(const OverloadInfo& o, Object* self, const PlainArg* args, PlainResult& out) {
+    auto fn = PlainTarget<M>(o);
+    auto* t = SelfAsFor<T, C>(self);
+    PlainInvoke<R, A...>([t, fn](auto&&... a) -> R { return (t->*fn)(std::forward<decltype(a)>(a)...); },
+                         args, out, std::index_sequence_for<A...>{});
 }
 
 // The signature half of an overload: what it takes and returns; the caller supplies `call`.
@@ -418,14 +470,12 @@ public:
             };
             return detail::CallWith<R, A...>(bound, args, std::index_sequence_for<A...>{});
         };
-        if constexpr ((detail::kPlain<A> && ...))
-            o.plainCall = [fn, n = info_.name](Object* self, std::span<const PlainArg> args) {
-                C* t = detail::SelfAs<T>(self, n);
-                auto bound = [t, fn](auto&&... a) -> R {
-                    return (t->*fn)(std::forward<decltype(a)>(a)...);
-                };
-                return detail::CallPlain<R, A...>(bound, args, std::index_sequence_for<A...>{});
-            };
+        if constexpr ((detail::kPlain<A> && ...)) {
+            using M = R (C::*)(A...);
+            static_assert(sizeof(M) <= sizeof o.plainTarget);
+            std::memcpy(o.plainTarget, &fn, sizeof fn);
+            o.plainCall = &detail::MemberPlain<T, C, M, R, A...>;
+        }
         return AddOverload(name, false, std::move(o));
     }
     template <class R, class C, class... A>
@@ -439,14 +489,12 @@ public:
             };
             return detail::CallWith<R, A...>(bound, args, std::index_sequence_for<A...>{});
         };
-        if constexpr ((detail::kPlain<A> && ...))
-            o.plainCall = [fn, n = info_.name](Object* self, std::span<const PlainArg> args) {
-                const C* t = detail::SelfAs<T>(self, n);
-                auto bound = [t, fn](auto&&... a) -> R {
-                    return (t->*fn)(std::forward<decltype(a)>(a)...);
-                };
-                return detail::CallPlain<R, A...>(bound, args, std::index_sequence_for<A...>{});
-            };
+        if constexpr ((detail::kPlain<A> && ...)) {
+            using M = R (C::*)(A...) const;
+            static_assert(sizeof(M) <= sizeof o.plainTarget);
+            std::memcpy(o.plainTarget, &fn, sizeof fn);
+            o.plainCall = &detail::MemberPlain<T, const C, M, R, A...>;
+        }
         return AddOverload(name, false, std::move(o));
     }
     template <class R, class... A>
@@ -456,11 +504,10 @@ public:
             R (*f)(A...) = fn;
             return detail::CallWith<R, A...>(f, args, std::index_sequence_for<A...>{});
         };
-        if constexpr ((detail::kPlain<A> && ...))
-            o.plainCall = [fn](Object*, std::span<const PlainArg> args) {
-                R (*f)(A...) = fn;
-                return detail::CallPlain<R, A...>(f, args, std::index_sequence_for<A...>{});
-            };
+        if constexpr ((detail::kPlain<A> && ...)) {
+            std::memcpy(o.plainTarget, &fn, sizeof fn);
+            o.plainCall = &detail::StaticPlain<R, A...>;
+        }
         return AddOverload(name, true, std::move(o));
     }
     // A static operation given as a callable with an explicit signature.

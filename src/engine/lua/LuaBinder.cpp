@@ -253,28 +253,48 @@ void ReadPlain(lua_State* L, int index, PlainArg& out) {
 
 // The call of a plain signature straight from the stack. Gives the number of results, or -1
 // when an argument did not fit, for the general path to explain.
+// Why a plain call failed: an argument of the wrong kind (-1, for the general path to
+// explain), or the operation itself, raised as the script's error. Kept out of the hot path.
+[[gnu::noinline]] int PlainFailure(lua_State* L, const OverloadInfo& overload, int first,
+                                   int top, const TypeInfo* owner, const std::string& member,
+                                   const char* what) {
+    std::string error;
+    {
+        Arguments values(L, first, top);
+        if (!overload.accepts(values.View())) return -1;
+        error = owner->FullName() + "." + member + ": " + what;
+    }
+    Raise(L, error);
+}
+
 int CallPlain(lua_State* L, const OverloadInfo& overload, Object* self, int first, int top,
               const TypeInfo* owner, const std::string& member) {
     PlainArg args[kMaxArgs];
     int count = top - first + 1;
     for (int i = 0; i < count; ++i) ReadPlain(L, first + i, args[i]);
-    std::string error;
     try {
-        Value result = overload.plainCall(self, std::span<const PlainArg>(args, count));
-        if (!overload.returnType) return 0;
-        PushValue(L, result);
-        return 1;
+        PlainResult result;
+        overload.plainCall(overload, self, args, result);
+        switch (result.kind) {
+            case PlainResult::Kind::None:
+                return 0;
+            case PlainResult::Kind::Boolean:
+                lua_pushboolean(L, result.boolean);
+                return 1;
+            case PlainResult::Kind::Number:
+                lua_pushnumber(L, result.number);
+                return 1;
+            case PlainResult::Kind::Other:
+                PushValue(L, result.value);
+                return 1;
+        }
+        return 0;
     } catch (const std::exception& e) {
-        Arguments values(L, first, top);
-        if (!overload.accepts(values.View())) return -1;
-        error = owner->FullName() + "." + member + ": " + e.what();
+        return PlainFailure(L, overload, first, top, owner, member, e.what());
     }
-    Raise(L, error);
 }
 
-int CallMethod(lua_State* L) {
-    auto* method = static_cast<const MethodInfo*>(lua_touserdata(L, lua_upvalueindex(1)));
-    auto* owner = static_cast<const TypeInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
+int CallGeneral(lua_State* L, const MethodInfo* method, const TypeInfo* owner) {
     int top = lua_gettop(L);
     int first = 1;
     std::shared_ptr<Object> self;
@@ -288,11 +308,6 @@ int CallMethod(lua_State* L) {
     if (top - first + 1 > kMaxArgs)
         Raise(L, owner->FullName() + "." + method->name + ": too many arguments");
     const auto& overloads = method->overloads;
-    if (overloads.size() == 1 && overloads[0].plainCall &&
-        overloads[0].parameterTypes.size() == static_cast<size_t>(top - first + 1)) {
-        int done = CallPlain(L, overloads[0], self.get(), first, top, owner, method->name);
-        if (done >= 0) return done;
-    }
     Arguments args(L, first, top);
     std::span<const Value> view = args.View();
 
@@ -323,30 +338,41 @@ int CallMethod(lua_State* L) {
     Raise(L, error);
 }
 
+// Upvalues: the operation and the type whose class table holds it.
+int CallMethod(lua_State* L) {
+    return CallGeneral(L, static_cast<const MethodInfo*>(lua_touserdata(L, lua_upvalueindex(1))),
+                       static_cast<const TypeInfo*>(lua_touserdata(L, lua_upvalueindex(2))));
+}
+
 // Operations with one plain signature: straight to it, the general path only to explain a
-// call that does not fit. Upvalues as for CallMethod.
+// call that does not fit. One upvalue, a PlainBinding, since every upvalue read costs.
+struct PlainBinding {
+    const MethodInfo* method;
+    const TypeInfo* owner;
+};
+
 int CallPlainMethod(lua_State* L) {
-    auto* method = static_cast<const MethodInfo*>(lua_touserdata(L, lua_upvalueindex(1)));
-    auto* owner = static_cast<const TypeInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
+    const auto* b = static_cast<const PlainBinding*>(lua_touserdata(L, lua_upvalueindex(1)));
+    const MethodInfo* method = b->method;
     const OverloadInfo& overload = method->overloads[0];
     int top = lua_gettop(L);
+    int want = static_cast<int>(overload.parameterTypes.size());
     int first = 1;
     std::shared_ptr<Object> self;
     if (!method->isStatic) {
-        self = Self(L, owner, method->name);
+        self = Self(L, b->owner, method->name);
         first = 2;
-    } else if (top >= 1 && lua_type(L, 1) == LUA_TTABLE &&
-               (MarkedType(L, 1, &kTypeMark) == owner ||
-                MarkedType(L, 1, &kStandInMark) == owner)) {
-        first = 2;
+    } else if (top == want + 1 && lua_type(L, 1) == LUA_TTABLE &&
+               (MarkedType(L, 1, &kTypeMark) == b->owner ||
+                MarkedType(L, 1, &kStandInMark) == b->owner)) {
+        first = 2;  // Class:Operation() or Class.Instance:Operation()
     }
-    if (overload.parameterTypes.size() == static_cast<size_t>(top - first + 1) &&
-        top - first + 1 <= kMaxArgs) {
-        int done = CallPlain(L, overload, self.get(), first, top, owner, method->name);
+    if (top - first + 1 == want && want <= kMaxArgs) {
+        int done = CallPlain(L, overload, self.get(), first, top, b->owner, method->name);
         if (done >= 0) return done;
     }
     self.reset();
-    return CallMethod(L);
+    return CallGeneral(L, method, b->owner);
 }
 
 int Construct(lua_State* L) {
@@ -519,10 +545,15 @@ void BindType(lua_State* L, const TypeInfo& type, int classes, int eq) {
             bool taken = !lua_isnil(L, -1);
             lua_pop(L, 1);
             if (taken) continue;
-            bool plain = m.overloads.size() == 1 && m.overloads[0].plainCall;
-            lua_pushlightuserdata(L, const_cast<MethodInfo*>(&m));
-            lua_pushlightuserdata(L, key);
-            lua_pushcclosure(L, plain ? CallPlainMethod : CallMethod, 2);
+            if (m.overloads.size() == 1 && m.overloads[0].plainCall) {
+                auto* b = static_cast<PlainBinding*>(lua_newuserdata(L, sizeof(PlainBinding)));
+                *b = PlainBinding{&m, &type};
+                lua_pushcclosure(L, CallPlainMethod, 1);
+            } else {
+                lua_pushlightuserdata(L, const_cast<MethodInfo*>(&m));
+                lua_pushlightuserdata(L, key);
+                lua_pushcclosure(L, CallMethod, 2);
+            }
             lua_setfield(L, cls, m.name.c_str());
         }
     if (!type.constructors.empty() || type.staticNew) {
