@@ -299,8 +299,9 @@ template <class T, class C, class M, class R, class... A>
 void MemberPlain(const OverloadInfo& o, Object* self, const PlainArg* args, PlainResult& out) {
     auto fn = PlainTarget<M>(o);
     auto* t = SelfAsFor<T, C>(self);
-    PlainInvoke<R, A...>([t, fn](auto&&... a) -> R { return (t->*fn)(std::forward<decltype(a)>(a)...); },
-                         args, out, std::index_sequence_for<A...>{});
+    PlainInvoke<R, A...>(
+        [t, fn](auto&&... a) -> R { return (t->*fn)(std::forward<decltype(a)>(a)...); }, args, out,
+        std::index_sequence_for<A...>{});
 }
 
 // The signature half of an overload: what it takes and returns; the caller supplies `call`.

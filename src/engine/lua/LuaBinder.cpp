@@ -255,8 +255,8 @@ void ReadPlain(lua_State* L, int index, PlainArg& out) {
 // when an argument did not fit, for the general path to explain.
 // Why a plain call failed: an argument of the wrong kind (-1, for the general path to
 // explain), or the operation itself, raised as the script's error. Kept out of the hot path.
-[[gnu::noinline]] int PlainFailure(lua_State* L, const OverloadInfo& overload, int first,
-                                   int top, const TypeInfo* owner, const std::string& member,
+[[gnu::noinline]] int PlainFailure(lua_State* L, const OverloadInfo& overload, int first, int top,
+                                   const TypeInfo* owner, const std::string& member,
                                    const char* what) {
     std::string error;
     {

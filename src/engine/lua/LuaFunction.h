@@ -135,7 +135,7 @@ R InvokeByName(LuaState& state, const std::string& name, const A&... args) {
     int handler = state.BeginCallByName(name, sizeof...(A));
     (Push(L, args), ...);
     if (!state.FinishCallByName(name, handler, sizeof...(A), 1)) return R{};
-    R result = Read<R>(L, handler + 2);
+    R result = Read<R>(L, handler + 1);
     lua_settop(L, handler - 1);
     return result;
 }

@@ -21,22 +21,24 @@ char kResolverKey;
 // A call by dotted name resolves inside the runtime, where a table read costs far less than
 // through the C interface: each name gets, per argument count, a small compiled function that
 // walks the name afresh at every call (so a function a script replaced or removed is seen at
-// once) and calls what it finds. It gives false when the name does not lead to a function,
-// else true and the function's results.
+// once) and tail-calls what it finds, or gives back the not-found mark.
+char kNotFound;
+
 std::string CallerSource(size_t parts, int arity) {
     std::string params;
     for (int i = 1; i <= arity; ++i) params += (i > 1 ? ", a" : "a") + std::to_string(i);
     std::string keys;
     for (size_t i = 1; i <= parts; ++i) keys += ", k" + std::to_string(i);
-    std::string out = "local G, type" + keys + " = ...\nreturn function(" + params + ")\n";
+    std::string out =
+        "local G, type, NOTFOUND" + keys + " = ...\nreturn function(" + params + ")\n";
     // The globals are a table: only what lies below them needs its kind checked.
     out += "local v = G[k1]\n";
     for (size_t i = 2; i <= parts; ++i) {
-        out += "local t = type(v) if t ~= 'table' and t ~= 'userdata' then return false end\n";
+        out += "local t = type(v) if t ~= 'table' and t ~= 'userdata' then return NOTFOUND end\n";
         out += "v = v[k" + std::to_string(i) + "]\n";
     }
-    out += "if type(v) ~= 'function' then return false end\n";
-    out += "return true, v(" + params + ")\nend\n";
+    out += "if type(v) ~= 'function' then return NOTFOUND end\n";
+    out += "return v(" + params + ")\nend\n";
     return out;
 }
 
@@ -351,8 +353,9 @@ int LuaState::Caller(const std::string& name, int arity) {
         throw ErrorFromStack(L);
     lua_pushvalue(L, LUA_GLOBALSINDEX);
     lua_getglobal(L, "type");
+    lua_pushlightuserdata(L, &kNotFound);
     for (const std::string& part : parts) lua_pushlstring(L, part.data(), part.size());
-    ProtectedCall(static_cast<int>(parts.size()) + 2, 1);
+    ProtectedCall(static_cast<int>(parts.size()) + 3, 1);
     slots[arity] = luaL_ref(L, LUA_REGISTRYINDEX);
     return slots[arity];
 }
@@ -367,8 +370,8 @@ int LuaState::BeginCallByName(const std::string& name, int arity) {
 
 bool LuaState::FinishCallByName(const std::string& name, int handler, int args, int results) {
     lua_State* L = this->L();
-    CallWithHandler(handler, args, results + 1);
-    if (lua_toboolean(L, handler + 1)) return true;
+    CallWithHandler(handler, args, results > 0 ? results : 1);
+    if (lua_touserdata(L, handler + 1) != &kNotFound) return true;
     lua_settop(L, handler - 1);
     Log::Info("script function '" + name + "' not found");
     return false;

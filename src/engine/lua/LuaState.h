@@ -84,7 +84,7 @@ public:
     // A call by dotted name: Begin pushes what the call needs and gives the handler's index;
     // the caller pushes the arguments; Finish calls, and gives false (with nothing left on
     // the stack, and the miss logged) when the name did not lead to a function, else true
-    // with `results` values above the handler and the success flag.
+    // with `results` values (at least one) above the handler.
     int BeginCallByName(const std::string& name, int arity);
     bool FinishCallByName(const std::string& name, int handler, int args, int results);
 
