@@ -236,6 +236,16 @@ TEST_F(LuaHostTest, CallOperationsPassValuesAndSkipWhatDoesNotResolve) {
     EXPECT_EQ(Global<std::string>("got"), "none");
     Util::CallLuaFunction("count.field", 1);  // through a number: skipped, no error
     EXPECT_EQ(Util::InvokeLuaFunction<int>("count.field"), 0);
+
+    lua_->GetState()->DoString("function network.fail(m) error('bad ' .. m) end", "fail.lua");
+    try {
+        Util::CallLuaFunction("network.fail", std::string("frame"));
+        ADD_FAILURE() << "the script error did not reach the caller";
+    } catch (const engine::lua::LuaError& e) {
+        EXPECT_EQ(e.Message(), "fail.lua:1: bad frame");
+        EXPECT_NE(e.Traceback().find("fail.lua:1"), std::string::npos) << e.Traceback();
+    }
+    EXPECT_EQ(lua_gettop(lua_->GetState()->L()), 0) << "nothing is left on the stack";
 }
 
 TEST_F(LuaHostTest, AScriptErrorInMainIsLoggedWithFileLineAndTraceback) {
