@@ -26,6 +26,7 @@
 #include "host/script/LuaGameMgr.h"
 #include "host/ui/DepthGameMgr.h"
 #include "host/ui/PreloadView.h"
+#include "support/RunCommand.h"
 
 namespace {
 
@@ -233,16 +234,13 @@ TEST_F(BootTest, EachStartupInitialisesTheFiveManagersAndRemovesThatPassLoadingS
 
 TEST(BootCommandLine, RunBootsTheTestPackageHeadless) {
     auto data = std::filesystem::temp_directory_path() / ("gh-run-" + std::to_string(::getpid()));
-    std::string command = std::string(GH_GAMEHOST_EXE) + " run --package " + GH_FIXTURES +
-                          "/package --data " + data.string() + " --frames 5 --print-tree 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string out;
-    char buf[4096];
-    while (size_t n = std::fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
-    int status = ::pclose(pipe);
+    int status = -1;
+    std::string out =
+        testsupport::RunCommand(std::string(GH_GAMEHOST_EXE) + " run --package " + GH_FIXTURES +
+                                    "/package --data " + data.string() + " --frames 5 --print-tree",
+                                &status);
     std::filesystem::remove_all(data);
-    EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+    EXPECT_EQ(status, 0) << out;
     EXPECT_NE(
         out.find("GameManager: Main, DepthGameMgr, LangGameMgr, AssetGameMgr, LuaGameMgr, "
                  "AudioGameMgr, TimerGameMgr, NetGameMgr, ThreadGameMgr, PoolGameMgr, MainGameMgr"),
@@ -252,14 +250,7 @@ TEST(BootCommandLine, RunBootsTheTestPackageHeadless) {
 }
 
 std::string RunGamehost(const std::string& arguments, int* status) {
-    std::string command = std::string(GH_GAMEHOST_EXE) + " " + arguments + " 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    std::string out;
-    if (!pipe) return out;
-    char buf[4096];
-    while (size_t n = std::fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
-    *status = WEXITSTATUS(::pclose(pipe));
-    return out;
+    return testsupport::RunCommand(std::string(GH_GAMEHOST_EXE) + " " + arguments, status);
 }
 
 TEST(BootCommandLine, APackagedGameStartsItsScriptsFromThePackage) {

@@ -14,6 +14,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/io/IoTestFiles.h"
 #include "engine/lua/LuaAnnotations.h"
+#include "support/RunCommand.h"
 
 namespace {
 
@@ -348,15 +349,10 @@ TEST(Annotations, WritingAgainGivesTheSameFilesAndDropsStaleOnes) {
 TEST(Annotations, CommandWritesTheRegistryIntoTheFolder) {
     iotest::TempDir tmp;
     fs::path dir = tmp / "out";
-    std::string command =
-        std::string(GH_GAMEHOST_EXE) + " annotations --out '" + dir.string() + "' 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string out;
-    char buf[4096];
-    while (size_t n = std::fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
-    int status = ::pclose(pipe);
-    ASSERT_EQ(WEXITSTATUS(status), 0) << out;
+    int status = -1;
+    std::string out = testsupport::RunCommand(
+        std::string(GH_GAMEHOST_EXE) + " annotations --out '" + dir.string() + "'", &status);
+    ASSERT_EQ(status, 0) << out;
 
     std::map<std::string, std::string> files = ReadFolder(dir);
     EXPECT_NE(
