@@ -517,7 +517,7 @@ void PushNamespace(lua_State* L, const std::string& ns) {
     }
 }
 
-void BindType(lua_State* L, const TypeInfo& type, int classes, int eq) {
+void BindType(lua_State* L, const TypeInfo& type, int eq) {
     auto* key = const_cast<TypeInfo*>(&type);
     // Class table, marked with its type.
     PushClassTable(L, &type);
@@ -611,7 +611,6 @@ void BindType(lua_State* L, const TypeInfo& type, int classes, int eq) {
     lua_pushvalue(L, cls);
     lua_setfield(L, -2, type.name.c_str());
     lua_pop(L, 3);  // namespace, props, class
-    (void)classes;
 }
 
 }  // namespace
@@ -644,7 +643,7 @@ void BindTypes(lua_State* L, const TypeRegistry& registry) {
 
     lua_pushcfunction(L, ObjectEq);
     int eq = lua_gettop(L);
-    for (const TypeInfo* t : types) BindType(L, *t, 0, eq);
+    for (const TypeInfo* t : types) BindType(L, *t, eq);
     lua_pop(L, 1);
 }
 

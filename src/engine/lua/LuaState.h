@@ -89,11 +89,12 @@ public:
     bool FinishCallByName(const std::string& name, int handler, int args, int results);
 
 private:
+    int Caller(const std::string& name, int arity);
+
     std::shared_ptr<Core> core_;
     FileSource* source_;
     bool started_ = false;
     int traceback_ = -1;
-    int Caller(const std::string& name, int arity);
 
     // The compiled callers by name, one per argument count.
     std::unordered_map<std::string, std::array<int, 4>> callers_;
