@@ -57,12 +57,18 @@ void ScriptLoop(benchmark::State& state, const char* loop) {
     state.SetItemsProcessed(state.iterations() * kCallsPerLoop);
 }
 
-void DirectPcall(benchmark::State& state) {
-    lua_getglobal(L, "a");
-    lua_getfield(L, -1, "b");
-    lua_getfield(L, -1, "c");
+// A registry reference to the value at a two-level path below a global ("a.b.c").
+int HeldReference(const char* global, const char* field, const char* leaf) {
+    lua_getglobal(L, global);
+    lua_getfield(L, -1, field);
+    if (leaf) lua_getfield(L, -1, leaf);
     int ref = luaL_ref(L, LUA_REGISTRYINDEX);
-    lua_pop(L, 2);
+    lua_pop(L, leaf ? 2 : 1);
+    return ref;
+}
+
+void DirectPcall(benchmark::State& state) {
+    int ref = HeldReference("a", "b", "c");
     int n = 0;
     for (auto _ : state) {
         lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
@@ -78,15 +84,8 @@ void DirectPcall(benchmark::State& state) {
 // The same with a message handler that writes the traceback, as every host call into scripts
 // needs one to report where a script failed.
 void DirectPcallWithTraceback(benchmark::State& state) {
-    lua_getglobal(L, "a");
-    lua_getfield(L, -1, "b");
-    lua_getfield(L, -1, "c");
-    int ref = luaL_ref(L, LUA_REGISTRYINDEX);
-    lua_pop(L, 2);
-    lua_getglobal(L, "debug");
-    lua_getfield(L, -1, "traceback");
-    int handler = luaL_ref(L, LUA_REGISTRYINDEX);
-    lua_pop(L, 1);
+    int ref = HeldReference("a", "b", "c");
+    int handler = HeldReference("debug", "traceback", nullptr);
     int n = 0;
     for (auto _ : state) {
         lua_rawgeti(L, LUA_REGISTRYINDEX, handler);
