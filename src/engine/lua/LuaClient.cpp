@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/lua/LuaConst.h"
+#include "engine/lua/modules/Modules.h"
 
 // The modules' open functions, from Debian's static libraries; their own headers pull in
 // private headers that the packages do not ship.
@@ -44,6 +45,9 @@ FileSource* LuaClient::InitLoader() {
 }
 
 void LuaClient::OpenLibs() {
+    luaState->OpenLibrary(luaopen_sproto_core);
+    luaState->OpenLibrary(luaopen_pb);
+    luaState->OpenLibrary(luaopen_struct);
     luaState->OpenLibrary(luaopen_lpeg);
     if (LuaConst::openLuaSocket) {
         luaState->Preload("socket.core", luaopen_socket_core);

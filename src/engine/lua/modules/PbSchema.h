@@ -1,0 +1,111 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace engine::lua::pb {
+
+// Field types as numbered by the descriptor format.
+enum FieldType {
+    TDouble = 1,
+    TFloat,
+    TInt64,
+    TUint64,
+    TInt32,
+    TFixed64,
+    TFixed32,
+    TBool,
+    TString,
+    TGroup,
+    TMessage,
+    TBytes,
+    TUint32,
+    TEnum,
+    TSfixed32,
+    TSfixed64,
+    TSint32,
+    TSint64
+};
+
+const char* TypeName(int type);
+// The wire type a non-packed value of this field type travels as.
+int WireTypeOf(int type);
+bool IsPackable(int type);
+
+struct PbType;
+
+struct PbField {
+    std::string name;
+    int32_t number = 0;
+    int type = 0;
+    int label = 1;         // 1 optional, 2 required, 3 repeated
+    std::string typeName;  // ".pkg.Msg" for messages and enums
+    std::string defaultValue;
+    bool hasDefault = false;
+    bool packed = false;
+    int oneof = -1;
+    bool explicitPresence = false;  // proto3 "optional": a default is still sent
+
+    bool Repeated() const { return label == 3; }
+};
+
+struct PbEnumValue {
+    std::string name;
+    int32_t number = 0;
+};
+
+struct PbType {
+    std::string name;  // fully qualified, with a leading dot
+    std::string basename;
+    bool isEnum = false;
+    bool isMap = false;
+    bool proto3 = false;
+    std::vector<PbField> fields;  // as declared; extensions after
+    std::vector<std::string> oneofs;
+    std::vector<PbEnumValue> values;
+
+    const PbField* FieldByName(const std::string& name) const;
+    const PbField* FieldByNumber(int32_t number) const;
+    const PbEnumValue* ValueByName(const std::string& name) const;
+    const PbEnumValue* ValueByNumber(int32_t number) const;
+    // Rebuilds the lookup tables after the fields or values changed.
+    void Index();
+    // Field indices by increasing number: the order the wire bytes are written in.
+    const std::vector<size_t>& WriteOrder() const { return writeOrder_; }
+
+private:
+    std::unordered_map<std::string, size_t> byName_;
+    std::vector<int> dense_;  // field index by number, for small numbers
+    std::unordered_map<int32_t, size_t> sparse_;
+    std::unordered_map<std::string, size_t> valueByName_;
+    std::unordered_map<int32_t, size_t> valueByNumber_;
+    std::vector<size_t> writeOrder_;
+};
+
+// Every type loaded into one script state, by full name.
+class PbSchema {
+public:
+    // Loads a binary FileDescriptorSet. On failure nothing changes, `error` says why and
+    // `offset` is where the bytes went wrong.
+    bool Load(const uint8_t* data, size_t size, std::string& error, size_t& offset);
+    // Accepts "pkg.Msg" and ".pkg.Msg".
+    const PbType* Find(const std::string& name) const;
+    // Resolves a field's message or enum type.
+    const PbType* Resolve(const PbField& f) const;
+    void Clear();
+    bool Remove(const std::string& name);
+    const std::vector<std::string>& Names() const { return order_; }
+    // Bumped whenever a type may have been replaced or freed.
+    uint64_t Generation() const { return generation_; }
+
+private:
+    std::unordered_map<std::string, std::unique_ptr<PbType>> types_;
+    std::vector<std::string> order_;
+    uint64_t generation_ = 0;
+};
+
+}  // namespace engine::lua::pb
