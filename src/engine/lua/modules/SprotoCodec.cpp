@@ -31,9 +31,11 @@ const char* KindName(const Field& f) {
     return "?";
 }
 
-[[noreturn]] void Mismatch(lua_State* L, const Type& t, const Field& f, int index) {
+// `whole` when the value stands for the whole array rather than one element.
+[[noreturn]] void Mismatch(lua_State* L, const Type& t, const Field& f, int index,
+                           bool whole = false) {
     luaL_error(L, "%s.%s(%d) should be a %s (is a %s)", t.name.c_str(), f.name.c_str(), f.tag,
-               f.array ? "table" : KindName(f), luaL_typename(L, index));
+               f.array && whole ? "table" : KindName(f), luaL_typename(L, index));
     __builtin_unreachable();
 }
 
@@ -93,7 +95,7 @@ private:
     void Value(const Type& t, const Field& f, int index, int depth, std::string& header,
                std::string& data) {
         if (f.array) {
-            if (!lua_istable(L, index)) Mismatch(L, t, f, index);
+            if (!lua_istable(L, index)) Mismatch(L, t, f, index, true);
             PutU16(header, 0);
             Chunk(data, Array(t, f, Abs(index), depth));
             return;
