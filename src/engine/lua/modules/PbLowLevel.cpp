@@ -377,6 +377,7 @@ void ResetSlice(lua_State* L, Slice& s, int arg) {
 
 int SliceNew(lua_State* L) {
     int first = lua_istable(L, 1) ? 2 : 1;
+    lua_settop(L, first + 2);  // the data and its range, before the new slice
     auto* s = new (lua_newuserdata(L, sizeof(Slice))) Slice();
     luaL_getmetatable(L, kSliceMeta);
     lua_setmetatable(L, -2);
