@@ -269,6 +269,9 @@ TEST_F(LuaHostTest, TheStandardModulesAreThere) {
             peg = lpeg.match(lpeg.P('ab') ^ 1, 'ababx')
             socketed = type(require('socket.core').gettime) == 'function'
             mimed = require('mime.core').b64('hi')
+            natives = type(require('sproto.core').newproto) == 'function' and
+                type(require('pb').encode) == 'function' and struct == require('struct') and
+                type(require('pb.slice').new) == 'function'
         end
     )");
     DefineGetter();
@@ -277,6 +280,7 @@ TEST_F(LuaHostTest, TheStandardModulesAreThere) {
     EXPECT_EQ(Global<int>("peg"), 5);
     EXPECT_TRUE(Global<bool>("socketed"));
     EXPECT_EQ(Global<std::string>("mimed"), "aGk=");
+    EXPECT_TRUE(Global<bool>("natives"));
 }
 
 TEST_F(LuaHostTest, FrameEventsAndRoutinesRunEveryFrame) {
