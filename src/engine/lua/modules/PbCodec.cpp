@@ -399,7 +399,7 @@ void PbCodec::DecodeField(const PbType& owner, const PbField& f, int wt, Reader&
             lua_rawget(L, table);  // a message seen twice merges
             if (!lua_istable(L, -1)) {
                 lua_pop(L, 1);
-                lua_newtable(L);
+                NewTable(Sub(owner, f));
             }
             Reader sub{};
             if (!r.Bytes(sub))
@@ -475,7 +475,7 @@ void PbCodec::DecodeMapEntry(const PbType& owner, const PbField& f, Reader& r, i
             Raise(L, "type mismatch in map field '%s'", FieldPath(owner, f).c_str());
         if (which->type == TMessage) {
             lua_pop(L, 1);
-            lua_newtable(L);
+            NewTable(Sub(entry, *which));
             Reader msg{};
             if (!sub.Bytes(msg))
                 Raise(L, "invalid bytes for map field '%s'", FieldPath(owner, f).c_str());
@@ -564,8 +564,9 @@ void PbCodec::PushValue(const PbType& owner, const PbField& f, Reader& r, int de
         case TMessage: {
             Reader sub{};
             if ((ok = r.Bytes(sub))) {
-                lua_newtable(L);
-                Decode(Sub(owner, f), sub.p, sub.Left(), depth + 1);
+                const PbType& type = Sub(owner, f);
+                NewTable(type);
+                Decode(type, sub.p, sub.Left(), depth + 1);
             }
             break;
         }
@@ -621,9 +622,14 @@ bool PbCodec::PushFieldDefault(const PbType& owner, const PbField& f) {
     }
 }
 
+void PbCodec::NewTable(const PbType& type) {
+    lua_createtable(L, 0, static_cast<int>(type.fields.size()));
+}
+
+// The cache holds a type's defaults at twice its id and their metatable just after.
 void PbCodec::PushDefaults(const PbType& type) {
     lua_rawgeti(L, LUA_REGISTRYINDEX, state_.defaultsCache);
-    lua_getfield(L, -1, type.name.c_str());
+    lua_rawgeti(L, -1, 2 * type.id);
     if (lua_istable(L, -1)) {
         lua_remove(L, -2);
         return;
@@ -635,22 +641,21 @@ void PbCodec::PushDefaults(const PbType& type) {
         lua_setfield(L, -2, f.name.c_str());
     }
     lua_pushvalue(L, -1);
-    lua_setfield(L, -3, type.name.c_str());
+    lua_rawseti(L, -3, 2 * type.id);
     lua_remove(L, -2);
 }
 
 // Decoded messages read their absent fields through this metatable.
 void PbCodec::PushDefaultsMetatable(const PbType& type) {
-    std::string key = type.name + "#metatable";
     lua_rawgeti(L, LUA_REGISTRYINDEX, state_.defaultsCache);
-    lua_getfield(L, -1, key.c_str());
+    lua_rawgeti(L, -1, 2 * type.id + 1);
     if (!lua_istable(L, -1)) {
         lua_pop(L, 1);
         lua_createtable(L, 0, 1);
         PushDefaults(type);
         lua_setfield(L, -2, "__index");
         lua_pushvalue(L, -1);
-        lua_setfield(L, -3, key.c_str());
+        lua_rawseti(L, -3, 2 * type.id + 1);
     }
     lua_remove(L, -2);
 }
@@ -662,9 +667,9 @@ void PbCodec::SetDefaults(const PbType& type, int index) {
         lua_pushvalue(L, index);
     else
         lua_pushnil(L);
-    lua_setfield(L, -2, type.name.c_str());
+    lua_rawseti(L, -2, 2 * type.id);
     lua_pushnil(L);
-    lua_setfield(L, -2, (type.name + "#metatable").c_str());
+    lua_rawseti(L, -2, 2 * type.id + 1);
     lua_pop(L, 1);
 }
 

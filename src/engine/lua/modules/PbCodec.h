@@ -47,6 +47,8 @@ public:
     void PushDefaults(const PbType& type);
     // Replaces (or with nil, forgets) the default table of `type`.
     void SetDefaults(const PbType& type, int index);
+    // Pushes a table sized for the fields of `type`.
+    void NewTable(const PbType& type);
     // Pushes a field's default value; false (nothing pushed) when it has none.
     bool PushFieldDefault(const PbType& owner, const PbField& f);
 

@@ -86,13 +86,14 @@ int Decode(lua_State* L) {
     if (type.isEnum) return luaL_argerror(L, 1, "an enum cannot be decoded");
     size_t size = 0;
     const char* data = lua_isnoneornil(L, 2) ? "" : luaL_checklstring(L, 2, &size);
+    PbCodec codec(L, State(L));
     if (lua_istable(L, 3)) {
         lua_settop(L, 3);
     } else {
         lua_settop(L, 2);
-        lua_newtable(L);
+        codec.NewTable(type);
     }
-    PbCodec(L, State(L)).Decode(type, reinterpret_cast<const uint8_t*>(data), size);
+    codec.Decode(type, reinterpret_cast<const uint8_t*>(data), size);
     return 1;
 }
 

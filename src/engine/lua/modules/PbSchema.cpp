@@ -356,6 +356,7 @@ bool PbSchema::Load(const uint8_t* data, size_t size, std::string& error, size_t
     for (auto& t : loader.types) {
         std::string name = t->name;
         if (!types_.count(name)) order_.push_back(name);
+        t->id = nextId_++;
         t->Index();
         types_[name] = std::move(t);
     }
@@ -365,6 +366,7 @@ bool PbSchema::Load(const uint8_t* data, size_t size, std::string& error, size_t
             slot = std::make_unique<PbType>();
             slot->name = extendee;
             slot->basename = extendee.substr(extendee.rfind('.') + 1);
+            slot->id = nextId_++;
             order_.push_back(extendee);
         }
         slot->fields.push_back(std::move(field));

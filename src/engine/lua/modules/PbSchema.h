@@ -49,6 +49,9 @@ struct PbField {
     bool packed = false;
     int oneof = -1;
     bool explicitPresence = false;  // proto3 "optional": a default is still sent
+    // The message or enum type, looked up once per schema generation.
+    mutable const PbType* resolved = nullptr;
+    mutable uint64_t resolvedAt = 0;
 
     bool Repeated() const { return label == 3; }
 };
@@ -61,6 +64,7 @@ struct PbEnumValue {
 struct PbType {
     std::string name;  // fully qualified, with a leading dot
     std::string basename;
+    int id = 0;  // unique within the schema, for per-type caches
     bool isEnum = false;
     bool isMap = false;
     bool proto3 = false;
@@ -105,7 +109,8 @@ public:
 private:
     std::unordered_map<std::string, std::unique_ptr<PbType>> types_;
     std::vector<std::string> order_;
-    uint64_t generation_ = 0;
+    uint64_t generation_ = 1;
+    int nextId_ = 1;
 };
 
 }  // namespace engine::lua::pb
