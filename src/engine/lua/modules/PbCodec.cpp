@@ -118,13 +118,34 @@ void PbCodec::Encode(const PbType& type, int index, std::string& out, int depth)
     if (depth > kMaxDepth) Raise(L, "message %s nested too deep to encode", type.name.c_str());
     if (index < 0) index = lua_gettop(L) + index + 1;
     luaL_checkstack(L, 8, "message nested too deep");
+    int names = PushNames(type);
     for (size_t i : type.WriteOrder()) {
         const PbField& f = type.fields[i];
-        lua_pushlstring(L, f.name.data(), f.name.size());
+        lua_rawgeti(L, names, static_cast<int>(i) + 1);
         lua_rawget(L, index);
         if (!lua_isnil(L, -1)) EncodeField(type, f, lua_gettop(L), out, depth);
         lua_pop(L, 1);
     }
+    lua_pop(L, 1);
+}
+
+// Field names as script strings, by field index: fetched by number, they spare hashing each
+// name on every message.
+int PbCodec::PushNames(const PbType& type) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, state_.defaultsCache);
+    lua_rawgeti(L, -1, -type.id);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_createtable(L, static_cast<int>(type.fields.size()), 0);
+        for (size_t i = 0; i < type.fields.size(); ++i) {
+            lua_pushlstring(L, type.fields[i].name.data(), type.fields[i].name.size());
+            lua_rawseti(L, -2, static_cast<int>(i) + 1);
+        }
+        lua_pushvalue(L, -1);
+        lua_rawseti(L, -3, -type.id);
+    }
+    lua_remove(L, -2);
+    return lua_gettop(L);
 }
 
 uint64_t PbCodec::CheckInteger(const PbType& owner, const PbField& f, int index) {
@@ -334,6 +355,8 @@ void PbCodec::Decode(const PbType& type, const uint8_t* data, size_t size, int d
     if (depth > kMaxDepth) Raise(L, "message %s nested too deep to decode", type.name.c_str());
     luaL_checkstack(L, 8, "message nested too deep");
     PrepareTable(type);
+    int table = lua_gettop(L);
+    int names = PushNames(type);
     Reader r{data, data + size};
     while (!r.AtEnd()) {
         const uint8_t* at = r.p;
@@ -352,8 +375,9 @@ void PbCodec::Decode(const PbType& type, const uint8_t* data, size_t size, int d
                       std::to_string(number).c_str());
             continue;
         }
-        DecodeField(type, *f, wt, r, depth);
+        DecodeField(type, *f, wt, r, depth, table, names);
     }
+    lua_settop(L, table);
 }
 
 // Fills a fresh table with what the defaults options ask for before the fields arrive.
@@ -382,8 +406,8 @@ void PbCodec::PrepareTable(const PbType& type) {
     }
 }
 
-void PbCodec::DecodeField(const PbType& owner, const PbField& f, int wt, Reader& r, int depth) {
-    int table = lua_gettop(L);
+void PbCodec::DecodeField(const PbType& owner, const PbField& f, int wt, Reader& r, int depth,
+                          int table, int names) {
     bool packable = IsPackable(f.type);
     bool packedRun = f.Repeated() && packable && wt == kBytes;
     if (!packedRun && wt != WireTypeOf(f.type)) {
@@ -392,7 +416,7 @@ void PbCodec::DecodeField(const PbType& owner, const PbField& f, int wt, Reader&
         Raise(L, "type mismatch for field '%s': wire type %s does not carry %s",
               FieldPath(owner, f).c_str(), got, TypeName(f.type));
     }
-    lua_pushlstring(L, f.name.data(), f.name.size());
+    lua_rawgeti(L, names, static_cast<int>(&f - owner.fields.data()) + 1);
     if (!f.Repeated()) {
         if (f.type == TMessage) {
             lua_pushvalue(L, -1);

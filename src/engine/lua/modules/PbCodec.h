@@ -60,7 +60,9 @@ private:
     uint64_t CheckInteger(const PbType& owner, const PbField& f, int index);
     int32_t CheckEnum(const PbType& owner, const PbField& f, int index);
 
-    void DecodeField(const PbType& owner, const PbField& f, int wireType, Reader& r, int depth);
+    void DecodeField(const PbType& owner, const PbField& f, int wireType, Reader& r, int depth,
+                     int table, int names);
+    int PushNames(const PbType& type);
     void PushValue(const PbType& owner, const PbField& f, Reader& r, int depth);
     void DecodeMapEntry(const PbType& owner, const PbField& f, Reader& r, int depth);
     void PrepareTable(const PbType& type);
