@@ -95,6 +95,8 @@ const char kDescriptor[] =
 
 const char* const kHarness = R"(
     local pb = require 'pb'
+    -- 64-bit values as text, so that every decoded value encodes back exactly.
+    pb.option('int64_as_string')
     local types = {'game.Player', 'game.Item', 'game.Node'}
     function fuzz(data)
         local mode = data:byte(1) or 0

@@ -434,7 +434,7 @@ void PbCodec::DecodeField(const PbType& owner, const PbField& f, int wt, Reader&
             PushValue(owner, f, r, depth);
         }
         lua_rawset(L, table);
-        if (f.oneof >= 0 && f.oneof < static_cast<int>(owner.oneofs.size())) {
+        if (f.oneof >= 0 && !f.proto3Optional && f.oneof < static_cast<int>(owner.oneofs.size())) {
             lua_pushstring(L, f.name.c_str());
             lua_setfield(L, table, owner.oneofs[f.oneof].c_str());
         }

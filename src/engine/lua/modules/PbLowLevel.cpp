@@ -157,7 +157,7 @@ int UnpackFormat(lua_State* L, const uint8_t* data, View& v, const char* fmt, in
             lua_Number base =
                 c == '*' ? static_cast<lua_Number>(v.start) - 1 : static_cast<lua_Number>(v.pos);
             lua_Number to = base + n;
-            if (to < static_cast<lua_Number>(v.start)) to = static_cast<lua_Number>(v.start);
+            if (!(to >= static_cast<lua_Number>(v.start))) to = static_cast<lua_Number>(v.start);
             if (to > static_cast<lua_Number>(v.end)) to = static_cast<lua_Number>(v.end);
             v.pos = static_cast<size_t>(to);
             continue;
@@ -253,9 +253,12 @@ void Range(lua_State* L, int arg, size_t len, size_t& from, size_t& to) {
     auto n = static_cast<lua_Number>(len);
     lua_Number i = luaL_optnumber(L, arg, 1);
     lua_Number j = luaL_optnumber(L, arg + 1, n);
+    if (i != i) i = 1;
+    if (j != j) j = n;
     if (i < 0) i += n + 1;
     if (j < 0) j += n + 1;
     if (i < 1) i = 1;
+    if (i > n + 1) i = n + 1;
     if (j > n) j = n;
     from = static_cast<size_t>(i) - 1;
     to = j < i ? from : static_cast<size_t>(j);
@@ -403,7 +406,7 @@ int SliceLevel(lua_State* L) {
         return 1;
     }
     lua_Number n = luaL_checknumber(L, 2);
-    if (n < 1 || n > static_cast<lua_Number>(s.views.size())) return 0;
+    if (!(n >= 1 && n <= static_cast<lua_Number>(s.views.size()))) return 0;
     const View& v = s.views[static_cast<size_t>(n) - 1];
     lua_pushnumber(L, static_cast<lua_Number>(v.pos + 1));
     lua_pushnumber(L, static_cast<lua_Number>(v.start + 1));

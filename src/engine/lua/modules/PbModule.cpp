@@ -152,7 +152,8 @@ int PushFieldInfo(lua_State* L, const PbType& owner, const PbField& f) {
     else
         lua_pushnil(L);
     lua_pushstring(L, Label(f));
-    if (f.oneof < 0 || f.oneof >= static_cast<int>(owner.oneofs.size())) return 5;
+    if (f.oneof < 0 || f.proto3Optional || f.oneof >= static_cast<int>(owner.oneofs.size()))
+        return 5;
     lua_pushstring(L, owner.oneofs[f.oneof].c_str());
     lua_pushnumber(L, f.oneof + 1);
     return 7;

@@ -176,7 +176,7 @@ struct Loader {
                     return Int(wt, in, oneof);
                 case 17:
                     if (!Int(wt, in, v)) return false;
-                    f.explicitPresence = v != 0;
+                    f.proto3Optional = v != 0;
                     return true;
                 case 8:
                     if (wt != kBytes || !in.Bytes(sub)) return false;
@@ -206,7 +206,7 @@ struct Loader {
         f.label = static_cast<int>(label);
         f.type = static_cast<int>(type);
         f.oneof = oneof < 0 || oneof > 65535 ? -1 : static_cast<int>(oneof);
-        if (f.oneof >= 0) f.explicitPresence = true;
+        f.explicitPresence = f.oneof >= 0 || f.proto3Optional;
         if (!explicitPacked) f.packed = proto3 && f.Repeated() && IsPackable(f.type);
         if (!f.Repeated() || !IsPackable(f.type)) f.packed = false;
         return true;

@@ -48,7 +48,8 @@ struct PbField {
     bool hasDefault = false;
     bool packed = false;
     int oneof = -1;
-    bool explicitPresence = false;  // proto3 "optional": a default is still sent
+    bool explicitPresence = false;  // proto3 "optional" or a oneof member: defaults are sent
+    bool proto3Optional = false;    // its oneof is the compiler's, not the author's
     // The message or enum type, looked up once per schema generation.
     mutable const PbType* resolved = nullptr;
     mutable uint64_t resolvedAt = 0;

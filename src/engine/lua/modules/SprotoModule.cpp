@@ -21,6 +21,8 @@ using engine::lua::sproto::SprotoSchema;
 using engine::lua::sproto::Type;
 
 constexpr const char* kMeta = "engine.sproto";
+constexpr const char* kTypeMeta = "engine.sproto.type";
+constexpr const char* kSharedHandles = "engine.sproto.shared";
 constexpr int kSlots = 16;
 
 struct Holder {
@@ -60,11 +62,58 @@ const SprotoSchema* CheckSchema(lua_State* L, int index) {
     return holder->schema;
 }
 
+struct TypeHandle {
+    const Type* type;
+};
+
 const Type* CheckType(lua_State* L, int index) {
-    luaL_checktype(L, index, LUA_TLIGHTUSERDATA);
-    auto* type = static_cast<const Type*>(lua_touserdata(L, index));
-    if (!type) luaL_argerror(L, index, "null sproto type");
-    return type;
+    return static_cast<TypeHandle*>(luaL_checkudata(L, index, kTypeMeta))->type;
+}
+
+// The table of a schema's type handles: the environment of a schema the state owns, a
+// registry entry for a shared one.
+void PushHandleCache(lua_State* L, int schema) {
+    if (!lua_islightuserdata(L, schema)) {
+        lua_getfenv(L, schema);
+        return;
+    }
+    lua_getfield(L, LUA_REGISTRYINDEX, kSharedHandles);
+    lua_pushvalue(L, schema);
+    lua_rawget(L, -2);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushvalue(L, schema);
+        lua_pushvalue(L, -2);
+        lua_rawset(L, -4);
+    }
+    lua_remove(L, -2);
+}
+
+// Pushes the one handle of a type (nil for none). The handle anchors its schema, so the
+// schema lives while a script holds any of its types.
+void PushType(lua_State* L, int schema, const SprotoSchema& s, const Type* type) {
+    if (!type) {
+        lua_pushnil(L);
+        return;
+    }
+    int slot = static_cast<int>(type - s.Types().data()) + 1;
+    PushHandleCache(L, schema);
+    lua_rawgeti(L, -1, slot);
+    if (lua_isnil(L, -1)) {
+        lua_pop(L, 1);
+        auto* handle = static_cast<TypeHandle*>(lua_newuserdata(L, sizeof(TypeHandle)));
+        handle->type = type;
+        luaL_getmetatable(L, kTypeMeta);
+        lua_setmetatable(L, -2);
+        lua_createtable(L, 1, 0);
+        lua_pushvalue(L, schema);
+        lua_rawseti(L, -2, 1);
+        lua_setfenv(L, -2);
+        lua_pushvalue(L, -1);
+        lua_rawseti(L, -3, slot);
+    }
+    lua_remove(L, -2);
 }
 
 // A byte argument: a string, or a light userdata pointer followed by its size. Returns the
@@ -98,6 +147,8 @@ int NewProto(lua_State* L) {
     *holder = Holder{};
     luaL_getmetatable(L, kMeta);
     lua_setmetatable(L, -2);
+    lua_newtable(L);
+    lua_setfenv(L, -2);
     holder->schema = schema.release();
     return 1;
 }
@@ -140,15 +191,8 @@ int QueryType(lua_State* L) {
     const SprotoSchema* schema = CheckSchema(L, 1);
     const Type* type = schema->FindType(luaL_checkstring(L, 2));
     if (!type) return 0;
-    lua_pushlightuserdata(L, const_cast<Type*>(type));
+    PushType(L, 1, *schema, type);
     return 1;
-}
-
-void PushType(lua_State* L, const SprotoSchema& schema, int index) {
-    if (const Type* t = schema.TypeAt(index))
-        lua_pushlightuserdata(L, const_cast<Type*>(t));
-    else
-        lua_pushnil(L);
 }
 
 int QueryProtocol(lua_State* L) {
@@ -163,11 +207,11 @@ int QueryProtocol(lua_State* L) {
         if (!p) return 0;
         lua_pushinteger(L, p->tag);
     }
-    PushType(L, *schema, p->request);
+    PushType(L, 1, *schema, schema->TypeAt(p->request));
     if (p->response < 0 && p->confirm)
         lua_pushboolean(L, 1);
     else
-        PushType(L, *schema, p->response);
+        PushType(L, 1, *schema, schema->TypeAt(p->response));
     return 3;
 }
 
@@ -269,6 +313,14 @@ extern "C" int luaopen_sproto_core(lua_State* L) {
     if (luaL_newmetatable(L, kMeta)) {
         lua_pushcfunction(L, Gc);
         lua_setfield(L, -2, "__gc");
+    }
+    lua_pop(L, 1);
+    luaL_newmetatable(L, kTypeMeta);
+    lua_pop(L, 1);
+    lua_getfield(L, LUA_REGISTRYINDEX, kSharedHandles);
+    if (!lua_istable(L, -1)) {
+        lua_newtable(L);
+        lua_setfield(L, LUA_REGISTRYINDEX, kSharedHandles);
     }
     lua_pop(L, 1);
     lua_newtable(L);

@@ -223,7 +223,8 @@ size_t UnpackOne(lua_State* L, const Format& f, const Option& o, const char* dat
             luaL_argerror(L, 1, "format 'c0' needs a previous size");
         lua_Number n = lua_tonumber(L, -1);
         lua_pop(L, 1);
-        if (n < 0 || n > static_cast<lua_Number>(len)) luaL_argerror(L, 2, "data string too short");
+        if (!(n >= 0 && n <= static_cast<lua_Number>(len)))
+            luaL_argerror(L, 2, "data string too short");
         size = static_cast<size_t>(n);
     }
     NeedData(L, pos, size, len);

@@ -124,7 +124,7 @@ TEST_F(PbTest, ProtocEncodedMessagesDecodeToTheSameValues) {
         assert(p.items[1].name == 'sword' and p.items[2].id == 2 and p.items[2].count == 0)
         assert(p.attrs.str == 10 and p.bag[5].name == 'potion')
         assert(p.email == 'a@b.c' and p.contact == 'email' and p.phone == nil)
-        assert(p.level == 0 and p.tags[2] == '' and p.weapon.id == 0)
+        assert(p.level == 0 and p._level == nil and p.tags[2] == '' and p.weapon.id == 0)
         assert(p.deltas[1] == -1 and p.deltas[2] == 2)
         pb.option('int64_as_number')
         assert(pb.decode('game.Player', bytes).gold == -5000000000)

@@ -156,7 +156,14 @@ TEST_F(SprotoTest, QueriesProtocolsTypesAndDefaults) {
         -- Schemas can be shared between states through a slot.
         core.saveproto(sp, 3)
         local shared = core.loadproto(3)
-        assert(core.querytype(shared, 'Person') == Person)
+        local SharedPerson = core.querytype(shared, 'Person')
+        assert(core.querytype(shared, 'Person') == SharedPerson)
+        assert(core.decode(SharedPerson, core.encode(Person, {age = 9})).age == 9)
+        -- A type keeps its schema alive after the script dropped the schema itself.
+        local kept = core.querytype(core.newproto(schema), 'Data')
+        collectgarbage()
+        collectgarbage()
+        assert(core.decode(kept, core.encode(kept, {number = 5})).number == 5)
     )");
 }
 
