@@ -50,8 +50,6 @@ bool Fail(std::string& error, const std::string& what) {
     return false;
 }
 
-constexpr int kMaxPrecision = 18;
-
 }  // namespace
 
 const Field* Type::FindTag(int tag) const {
@@ -161,12 +159,10 @@ bool SprotoSchema::ParseField(const uint8_t* data, size_t size, Field& field, st
     switch (buildin) {
         case 0:
             field.kind = Kind::Integer;
-            if (extra < 0 || extra > kMaxPrecision)
+            // A decimal's precision is written as its multiplier: 100 for two places.
+            if (extra < 0)
                 return Fail(error, "field '" + field.name + "' has a bad decimal precision");
-            if (extra > 0) {
-                field.scale = 1;
-                for (int i = 0; i < extra; ++i) field.scale *= 10;
-            }
+            field.scale = extra;
             break;
         case 1:
             field.kind = Kind::Boolean;

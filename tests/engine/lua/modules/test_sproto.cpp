@@ -55,7 +55,7 @@ constexpr const char* kSchema = R"(
             field('bignumber', 3, 0),
             field('double', 4, 3),
             field('doubles', 5, 3, {array = true}),
-            field('fpn', 6, 0, {extra = 2}),
+            field('fpn', 6, 0, {extra = 100}),
         }),
         rtype('Pair', {field('key', 0, 2), field('value', 1, 0)}),
         rtype('Person', {
