@@ -233,6 +233,40 @@ TEST_F(PbTest, BadValuesSchemasAndBytesRaiseErrorsAndKeepWhatWasLoaded) {
     )");
 }
 
+// What a .proto compiler written in Lua does: describe a file as a FileDescriptorSet table,
+// encode it with the descriptor schema itself, and load the result.
+TEST_F(PbTest, ASchemaEncodedInLuaLoadsLikeOneFromProtoc) {
+    int status = 0;
+    std::string out = testsupport::RunCommand(
+        "protoc -I /usr/include --descriptor_set_out=" + (dir / "descriptor.pb").string() +
+            " google/protobuf/descriptor.proto",
+        &status);
+    ASSERT_EQ(status, 0) << out;
+    SetString("meta", ReadAll(dir / "descriptor.pb"));
+    Run(R"(
+        assert(pb.load(meta))
+        local set = pb.encode('google.protobuf.FileDescriptorSet', {file = {{
+            name = 'made.proto', package = 'made', syntax = 'proto3',
+            message_type = {{name = 'Hello', field = {
+                {name = 'id', number = 1, label = 'LABEL_OPTIONAL', type = 'TYPE_INT32'},
+                {name = 'tags', number = 2, label = 'LABEL_REPEATED', type = 'TYPE_STRING'},
+                {name = 'kind', number = 3, label = 'LABEL_OPTIONAL', type = 'TYPE_ENUM',
+                 type_name = '.made.Kind'},
+                {name = 'ids', number = 4, label = 'LABEL_REPEATED', type = 'TYPE_INT32',
+                 options = {packed = false}},
+            }}},
+            enum_type = {{name = 'Kind', value = {{name = 'K0', number = 0}, {name = 'K1', number = 1}}}},
+        }}})
+        assert(pb.load(set))
+        local bytes = pb.encode('made.Hello', {id = 5, tags = {'a'}, kind = 'K1', ids = {1, 2}})
+        assert(hex(bytes) == '0805' .. '120161' .. '1801' .. '20012002', hex(bytes))
+        local t = pb.decode('made.Hello', bytes)
+        assert(t.id == 5 and t.tags[1] == 'a' and t.kind == 'K1' and t.ids[2] == 2)
+        local back = pb.decode('google.protobuf.FileDescriptorSet', set)
+        assert(back.file[1].message_type[1].field[3].type == 'TYPE_ENUM')
+    )");
+}
+
 TEST_F(PbTest, LowLevelModulesPackAndReadTheWireFormat) {
     Run(R"(
         local buffer, slice, conv = require 'pb.buffer', require 'pb.slice', require 'pb.conv'
