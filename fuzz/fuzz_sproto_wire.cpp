@@ -95,6 +95,8 @@ lua_State* State() {
         luaL_openlibs(s);
         Open(s);
         if (luaL_dostring(s, kHarness) != 0) std::abort();
+        // Closing at exit frees what the modules hold, which the leak check would report.
+        std::atexit([] { lua_close(State()); });
         return s;
     }();
     return L;

@@ -42,7 +42,6 @@ struct Loader {
     std::vector<std::unique_ptr<PbType>> types;
     std::vector<std::pair<std::string, PbField>> extensions;  // extendee, field
     std::string error;
-    const uint8_t* start = nullptr;
     const uint8_t* failedAt = nullptr;
 
     bool Fail(const Reader& r, const std::string& what) {
@@ -339,7 +338,6 @@ void PbType::Index() {
 
 bool PbSchema::Load(const uint8_t* data, size_t size, std::string& error, size_t& offset) {
     Loader loader;
-    loader.start = data;
     Reader r{data, data + size};
     bool ok = ForEach(r, [&](int field, int wt, Reader& in) {
         if (field != 1) return in.Skip(wt, field);
