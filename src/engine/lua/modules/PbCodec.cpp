@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace engine::lua::pb {
 
@@ -354,9 +355,13 @@ void PbCodec::EncodeValue(const PbType& owner, const PbField& f, int index, std:
 void PbCodec::Decode(const PbType& type, const uint8_t* data, size_t size, int depth) {
     if (depth > kMaxDepth) Raise(L, "message %s nested too deep to decode", type.name.c_str());
     luaL_checkstack(L, 8, "message nested too deep");
-    PrepareTable(type);
+    const PbOptions& o = state_.options;
+    bool useDefaults =
+        o.defaults == DefaultsMode::Use || (o.defaults == DefaultsMode::Auto && type.proto3);
     int table = lua_gettop(L);
+    PrepareTable(type, table);
     int names = PushNames(type);
+    std::vector<char> seen(useDefaults ? type.fields.size() : 0);
     Reader r{data, data + size};
     while (!r.AtEnd()) {
         const uint8_t* at = r.p;
@@ -376,25 +381,36 @@ void PbCodec::Decode(const PbType& type, const uint8_t* data, size_t size, int d
             continue;
         }
         DecodeField(type, *f, wt, r, depth, table, names);
+        if (useDefaults) seen[f - type.fields.data()] = 1;
     }
+    if (useDefaults) FillDefaults(type, table, names, seen);
     lua_settop(L, table);
 }
 
-// Fills a fresh table with what the defaults options ask for before the fields arrive.
-void PbCodec::PrepareTable(const PbType& type) {
-    const PbOptions& o = state_.options;
-    bool use = o.defaults == DefaultsMode::Use || (o.defaults == DefaultsMode::Auto && type.proto3);
-    int table = lua_gettop(L);
-    if (use) {
-        PushDefaults(type);
-        lua_pushnil(L);
-        while (lua_next(L, -2)) {
-            lua_pushvalue(L, -2);
-            lua_insert(L, -2);
+// Gives the fields that did not arrive their defaults; filling only those spares a message
+// that carries every field any copying.
+void PbCodec::FillDefaults(const PbType& type, int table, int names,
+                           const std::vector<char>& seen) {
+    PushDefaults(type);
+    int defaults = lua_gettop(L);
+    for (size_t i = 0; i < type.fields.size(); ++i) {
+        if (seen[i]) continue;
+        lua_rawgeti(L, names, static_cast<int>(i) + 1);
+        lua_pushvalue(L, -1);
+        lua_rawget(L, defaults);
+        if (lua_isnil(L, -1))
+            lua_pop(L, 2);
+        else
             lua_rawset(L, table);
-        }
-        lua_pop(L, 1);
-    } else if (o.defaults == DefaultsMode::Metatable) {
+    }
+    lua_settop(L, defaults - 1);
+}
+
+// Readies a fresh table for the fields: the defaults metatable or empty lists, as the
+// options ask.
+void PbCodec::PrepareTable(const PbType& type, int table) {
+    const PbOptions& o = state_.options;
+    if (o.defaults == DefaultsMode::Metatable) {
         PushDefaultsMetatable(type);
         lua_setmetatable(L, table);
     }

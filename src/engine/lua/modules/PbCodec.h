@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/lua/modules/PbSchema.h"
 #include "engine/lua/modules/PbWire.h"
@@ -65,7 +66,8 @@ private:
     int PushNames(const PbType& type);
     void PushValue(const PbType& owner, const PbField& f, Reader& r, int depth);
     void DecodeMapEntry(const PbType& owner, const PbField& f, Reader& r, int depth);
-    void PrepareTable(const PbType& type);
+    void PrepareTable(const PbType& type, int table);
+    void FillDefaults(const PbType& type, int table, int names, const std::vector<char>& seen);
     void PushDefaultsMetatable(const PbType& type);
     const PbType& Sub(const PbType& owner, const PbField& f);
 
