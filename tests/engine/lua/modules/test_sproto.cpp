@@ -167,6 +167,22 @@ TEST_F(SprotoTest, QueriesProtocolsTypesAndDefaults) {
     )");
 }
 
+// How a client frames a request: a header record and the request record, packed together;
+// the receiver splits them by the size the header decode reports.
+TEST_F(SprotoTest, AHeaderAndABodyShareOnePackedMessage) {
+    Run(R"(
+        local tag, Req = core.protocol(sp, 'foo')
+        local Header = core.querytype(sp, 'Pair')
+        local wire = core.pack(core.encode(Header, {key = 'foo', value = 77}) ..
+                               core.encode(Req, {name = 'Ann', age = 31}))
+        local plain = core.unpack(wire)
+        local header, size = core.decode(Header, plain)
+        assert(header.key == 'foo' and header.value == 77)
+        local body = core.decode(Req, plain:sub(size + 1))
+        assert(body.name == 'Ann' and body.age == 31)
+    )");
+}
+
 TEST_F(SprotoTest, KeyedArraysAndMapsRoundTrip) {
     Run(R"(
         local book = {
