@@ -21,8 +21,8 @@ namespace {
 constexpr const char* kBufferMeta = "pb.Buffer";
 constexpr const char* kSliceMeta = "pb.Slice";
 
-// The conversions and low-level reads follow the main module's 64-bit option only when it is
-// loaded; on their own they give numbers.
+// The low-level reads give 64-bit values as numbers whatever the main module's option says:
+// a script reading raw wire values wants arithmetic, and text input is still accepted.
 Int64Mode Mode() {
     return Int64Mode::Number;
 }
