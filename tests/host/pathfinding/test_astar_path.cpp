@@ -19,7 +19,8 @@ std::string Map(const std::vector<std::string>& rows) {
     std::string text = std::to_string(sizeX) + "," + std::to_string(sizeY);
     for (int x = 0; x < sizeX; ++x) {
         text += "\n";
-        for (int y = 0; y < sizeY; ++y) text += (y ? "," : "") + std::string(rows[y][x] == '.' ? "1" : "0");
+        for (int y = 0; y < sizeY; ++y)
+            text += (y ? "," : "") + std::string(rows[y][x] == '.' ? "1" : "0");
     }
     return text;
 }
@@ -124,7 +125,8 @@ TEST(AStarPoint, ComparesAndMeasures) {
     EXPECT_EQ(b.ToString(), "4, -2");
     EXPECT_EQ(a.Finded(), &a);
     EXPECT_EQ(a.Distance(&b), std::numeric_limits<int32_t>::max());
-    AStarPoint far(std::numeric_limits<int32_t>::min(), 0), near(std::numeric_limits<int32_t>::max(), 0);
+    AStarPoint far(std::numeric_limits<int32_t>::min(), 0),
+        near(std::numeric_limits<int32_t>::max(), 0);
     EXPECT_EQ(far.Distance(&near), std::numeric_limits<int32_t>::max());
 }
 

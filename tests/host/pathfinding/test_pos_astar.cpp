@@ -29,7 +29,8 @@ std::string Map(const std::vector<std::string>& rows) {
 
 std::string Text(const std::vector<Position>& route) {
     std::string out;
-    for (const Position& p : route) out += "(" + std::to_string(p.X) + "," + std::to_string(p.Y) + ")";
+    for (const Position& p : route)
+        out += "(" + std::to_string(p.X) + "," + std::to_string(p.Y) + ")";
     return out;
 }
 
@@ -55,8 +56,9 @@ TEST_F(PosAStarTest, EqualRoutesAreChosenByMoveOrderAndFirstInFirstOut) {
     testsupport::LogCapture log;
     EXPECT_EQ(Text(finder->FindPath2({0, 0}, {2, 2})), "(0,0)(2,0)(2,2)");
     EXPECT_FALSE(log.Has("START:Position: (0, 0)   END:Position: (2, 2)"));
-    EXPECT_TRUE(log.Has("PATH:Position: (0, 0),Position: (1, 0),Position: (2, 0),Position: (2, "
-                        "1),Position: (2, 2),"));
+    EXPECT_TRUE(
+        log.Has("PATH:Position: (0, 0),Position: (1, 0),Position: (2, 0),Position: (2, "
+                "1),Position: (2, 2),"));
     EXPECT_TRUE(log.Has("PATH2:(0, 0), (2, 0), (2, 2), "));
     GameConst::LogState = true;
     finder->FindPath2({1, 1}, {1, 1});
@@ -135,11 +137,11 @@ TEST_F(PosAStarTest, PositionsOutsideTheGridAreReportedWithTheirRange) {
     finder->SetCellCost(3, 0, 2);
     finder->BlockCell(0, -1);
     finder->UnblockCell(0, 2);
-    EXPECT_EQ(log.Texts(engine::LogLevel::Error),
-              (std::vector<std::string>{
-                  "The x-coordinate 3 is outside of the expected range [0...3])",
-                  "The y-coordinate -1 is outside of the expected range [0...2])",
-                  "The y-coordinate 2 is outside of the expected range [0...2])"}));
+    EXPECT_EQ(
+        log.Texts(engine::LogLevel::Error),
+        (std::vector<std::string>{"The x-coordinate 3 is outside of the expected range [0...3])",
+                                  "The y-coordinate -1 is outside of the expected range [0...2])",
+                                  "The y-coordinate 2 is outside of the expected range [0...2])"}));
     try {
         finder->FindPathRaw({0, 0}, {-4, 1});
         ADD_FAILURE() << "no error";
