@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "engine/core/Engine.h"
@@ -111,6 +112,44 @@ TEST_F(PathScriptTest, ScriptsChangeCostsAndReplaceTheGrid) {
                   "The y-coordinate 1 is outside of the expected range [0...1])"),
               std::string::npos);
     EXPECT_EQ(node->GetComponent<PosAStar>()->mAStar->DimX, 5);
+}
+
+// Scripts rely on exactly these names: one missing or misspelt breaks a shipped script.
+TEST(PathScriptSurface, TypesCarryExactlyTheirScriptNames) {
+    using Names = std::set<std::string>;
+    struct Case {
+        const char* type;
+        Names operations;
+        Names properties;
+    } cases[] = {
+        {"AStarPath",
+         {"SetMapWidthAndHeigth", "GetPosition", "RandomCanRun", "CanMove", "FindPath", "GetPoint"},
+         {}},
+        {"AStarPoint",
+         {"IsEqual", "Distance", "Finded", "ToString"},
+         {"x", "y", "canRun", "closed"}},
+        {"PosAStar",
+         {"InitStar", "CanMove", "RandomCanRun", "BlockCell", "UnblockCell", "SetCellCost",
+          "FindPath", "FindPathRaw", "FindPath2", "FindPathOther", "SetMapWidthAndHeigth",
+          "GetPosition"},
+         {"mAStar"}},
+    };
+    for (const auto& c : cases) {
+        const engine::TypeInfo* type = engine::TypeRegistry::Instance().Find(c.type);
+        ASSERT_NE(type, nullptr) << c.type;
+        Names operations, properties;
+        for (const auto& m : type->methods) operations.insert(m.name);
+        for (const auto& p : type->properties) {
+            properties.insert(p.name);
+            EXPECT_TRUE(p.writable) << c.type << "." << p.name;
+        }
+        EXPECT_EQ(operations, c.operations) << c.type;
+        EXPECT_EQ(properties, c.properties) << c.type;
+        EXPECT_EQ(type->FullName(), c.type);
+    }
+    EXPECT_FALSE(engine::TypeRegistry::Instance().Find("AStarPath")->constructors.empty());
+    EXPECT_FALSE(engine::TypeRegistry::Instance().Find("AStarPoint")->constructors.empty());
+    EXPECT_TRUE(engine::TypeRegistry::Instance().Find("PosAStar")->addTo);
 }
 
 }  // namespace
