@@ -23,63 +23,64 @@ GH_TYPE(Grid, "Grid") {
 
 namespace {
 
-// The open list of a search: a binary heap that hands out entries in exactly the order of a
-// list kept sorted by expected cost, where a new entry goes after every entry of lower or equal
-// cost. Each entry's key holds the expected cost in its high half and the number of entries
-// added before it in its low half, so equal costs come out first-in, first-out. Expected costs
-// are never negative, and the bits of non-negative floats order like the floats themselves.
+// The open list of a search: a heap that hands out entries in exactly the order of a list kept
+// sorted by expected cost, where a new entry goes after every entry of lower or equal cost.
+// Each key holds the expected cost in its high half and the number of entries added before it
+// in its low half, so equal costs come out first-in, first-out. Expected costs are never
+// negative, and the bits of non-negative floats order like the floats themselves. The cells
+// wait beside the heap, by that number, which keeps heap entries to one word; four children a
+// node halve the depth a removal walks down.
 class OpenList {
 public:
-    struct Entry {
-        uint64_t key;
-        int32_t cell;
-    };
-
     void Clear() {
         heap_.clear();
-        added_ = 0;
+        cells_.clear();
     }
     bool Empty() const { return heap_.empty(); }
 
     void Push(int32_t cell, float expected) {
-        if (added_ == UINT32_MAX)
+        if (cells_.size() > UINT32_MAX)
             throw std::length_error("grid search: too many open-list entries");
         uint32_t bits;
         std::memcpy(&bits, &expected, sizeof bits);
-        Entry e{(uint64_t{bits} << 32) | added_++, cell};
+        const uint64_t key = uint64_t{bits} << 32 | cells_.size();
+        cells_.push_back(cell);
         size_t i = heap_.size();
-        heap_.push_back(e);
+        heap_.push_back(key);
         while (i > 0) {
-            size_t parent = (i - 1) / 2;
-            if (heap_[parent].key <= e.key) break;
+            size_t parent = (i - 1) / kArity;
+            if (heap_[parent] <= key) break;
             heap_[i] = heap_[parent];
             i = parent;
         }
-        heap_[i] = e;
+        heap_[i] = key;
     }
 
     int32_t Pop() {
-        int32_t top = heap_.front().cell;
-        Entry last = heap_.back();
+        const uint64_t top = heap_.front();
+        const uint64_t last = heap_.back();
         heap_.pop_back();
-        size_t n = heap_.size();
-        if (n == 0) return top;
+        const size_t n = heap_.size();
         size_t i = 0;
         for (;;) {
-            size_t child = 2 * i + 1;
-            if (child >= n) break;
-            if (child + 1 < n && heap_[child + 1].key < heap_[child].key) ++child;
-            if (last.key <= heap_[child].key) break;
-            heap_[i] = heap_[child];
-            i = child;
+            size_t first = kArity * i + 1;
+            if (first >= n) break;
+            size_t best = first;
+            size_t end = std::min(first + kArity, n);
+            for (size_t c = first + 1; c < end; ++c)
+                if (heap_[c] < heap_[best]) best = c;
+            if (last <= heap_[best]) break;
+            heap_[i] = heap_[best];
+            i = best;
         }
-        heap_[i] = last;
-        return top;
+        if (n > 0) heap_[i] = last;
+        return cells_[static_cast<uint32_t>(top)];
     }
 
 private:
-    std::vector<Entry> heap_;
-    uint32_t added_ = 0;
+    static constexpr size_t kArity = 4;
+    std::vector<uint64_t> heap_;
+    std::vector<int32_t> cells_;  // by the number of entries added before
 };
 
 std::string FormatCost(float cost) {
@@ -90,32 +91,19 @@ std::string FormatCost(float cost) {
 
 }  // namespace
 
-// Per cell: the recorded cost (0 or less: not reached) and predecessor of this search, valid
-// only while `stamp` is the search's, so that a search never clears the whole grid.
+// A cell's state word: the stamp of the search that last reached it (so that a search never
+// clears the whole grid), whether it was expanded since its cost last changed (expanding it
+// again could improve nothing), and the move that reached it (its predecessor, in a byte).
+constexpr uint32_t kMoveBits = 8;
+constexpr uint32_t kNoMove = (1u << kMoveBits) - 1;
+constexpr uint32_t kExpanded = 1u << kMoveBits;
+constexpr uint32_t kStampShift = kMoveBits + 1;
+constexpr uint32_t kMaxStamp = (1u << (32 - kStampShift)) - 1;
+
 struct Grid::Scratch {
-    struct Cell {
-        float cost;
-        int32_t from;
-        uint32_t stamp;
-        // Expanded since its cost last changed: expanding it again could improve nothing.
-        bool expanded;
-    };
-    std::vector<Cell> cells;
     uint32_t stamp = 0;
     OpenList open;
-
-    void Begin(size_t count) {
-        if (cells.size() != count || ++stamp == 0) {
-            cells.assign(count, Cell{0, -1, 0, false});
-            stamp = 1;
-        }
-        open.Clear();
-    }
-    Cell& At(int32_t i) {
-        Cell& c = cells[static_cast<size_t>(i)];
-        if (c.stamp != stamp) c = Cell{0, -1, stamp, false};
-        return c;
-    }
+    std::vector<int64_t> moveSteps;  // each move as a change of cell index
 };
 
 Grid::Grid(int32_t dimX, int32_t dimY, float defaultCost)
@@ -125,7 +113,14 @@ Grid::Grid(int32_t dimX, int32_t dimY, float defaultCost)
                                 " cells: no side may be negative, nor the grid larger than " +
                                 std::to_string(kMaxCells) + " cells");
     if (!(defaultCost >= 1)) throw std::out_of_range(CostMessage(defaultCost));
-    weights_.assign(static_cast<size_t>(dimX) * static_cast<size_t>(dimY), defaultCost);
+    cells_.assign(static_cast<size_t>(dimX) * static_cast<size_t>(dimY), Cell{defaultCost, 0, 0});
+}
+
+std::vector<float> Grid::Weights() const {
+    std::vector<float> out;
+    out.reserve(cells_.size());
+    for (const Cell& c : cells_) out.push_back(c.weight);
+    return out;
 }
 
 Grid::~Grid() = default;
@@ -152,13 +147,13 @@ void Grid::SetCellCost(Position position, float cost) {
         Log::Error(outside);
         return;
     }
-    weights_[static_cast<size_t>(position.X) + static_cast<size_t>(position.Y) * DimX] = cost;
+    cells_[IndexOf(position)].weight = cost;
 }
 
 float Grid::GetCellCost(Position position) const {
     if (std::string outside = OutsideMessage(position); !outside.empty())
         throw std::out_of_range(outside);
-    return weights_[static_cast<size_t>(position.X) + static_cast<size_t>(position.Y) * DimX];
+    return cells_[IndexOf(position)].weight;
 }
 
 std::vector<Position> Grid::GetPath(Position start, Position end,
@@ -167,6 +162,10 @@ std::vector<Position> Grid::GetPath(Position start, Position end,
         throw std::out_of_range(outside);
     if (GetCellCost(end) == kInfinity) return {};
     if (start == end) return {start};
+    if (movementPattern.size() > kMaxMoves)
+        throw std::invalid_argument("a movement pattern of " +
+                                    std::to_string(movementPattern.size()) + " moves; at most " +
+                                    std::to_string(kMaxMoves) + " fit");
     // Unchecked, a start outside the grid would read and write past the scratch memory.
     if (std::string outside = OutsideMessage(start); !outside.empty())
         throw std::out_of_range("start: " + outside);
@@ -186,49 +185,63 @@ std::vector<Position> Grid::Search(Position start, Position end,
                                    std::span<const Offset> movementPattern) const {
     if (!scratch_) scratch_ = std::make_unique<Scratch>();
     Scratch& s = *scratch_;
-    s.Begin(weights_.size());
-    const int32_t startCell = start.X + start.Y * DimX;
-    const int32_t endCell = end.X + end.Y * DimX;
-    s.At(startCell);
+    if (++s.stamp > kMaxStamp) {
+        for (Cell& c : cells_) c.state = 0;
+        s.stamp = 1;
+    }
+    const uint32_t stamp = s.stamp;
+    s.open.Clear();
+    s.moveSteps.clear();
+    for (const Offset& move : movementPattern)
+        s.moveSteps.push_back(move.X + int64_t{move.Y} * DimX);
+
+    const int32_t startCell = static_cast<int32_t>(IndexOf(start));
+    const int32_t endCell = static_cast<int32_t>(IndexOf(end));
+    cells_[static_cast<size_t>(startCell)].cost = 0;
+    cells_[static_cast<size_t>(startCell)].state = stamp << kStampShift | kNoMove;
     s.open.Push(startCell,
                 static_cast<float>(std::abs(end.X - start.X) + std::abs(end.Y - start.Y)));
     while (!s.open.Empty()) {
         const int32_t cell = s.open.Pop();
-        if (cell == endCell) {
-            std::vector<Position> route;
-            for (int32_t c = endCell; c != startCell; c = s.cells[static_cast<size_t>(c)].from)
-                route.push_back({c % DimX, c / DimX});
-            route.push_back(start);
-            std::reverse(route.begin(), route.end());
-            return route;
-        }
-        Scratch::Cell& current = s.cells[static_cast<size_t>(cell)];
+        if (cell == endCell) return Route(start, startCell, endCell);
+        Cell& current = cells_[static_cast<size_t>(cell)];
         // An entry left behind by a later improvement: its cell was expanded since at the cost
         // it has now, so every neighbour already holds a cost no higher than this would give.
-        if (current.expanded) continue;
-        current.expanded = true;
+        if (current.state & kExpanded) continue;
+        current.state |= kExpanded;
         const float cost = current.cost;
         const int32_t x = cell % DimX;
         const int32_t y = cell / DimX;
-        for (const Offset& move : movementPattern) {
+        for (uint32_t m = 0; m < movementPattern.size(); ++m) {
+            const Offset& move = movementPattern[m];
             const int32_t nx = x + move.X;
             const int32_t ny = y + move.Y;
             if (nx < 0 || nx >= DimX || ny < 0 || ny >= DimY) continue;
             const int32_t next = nx + ny * DimX;
-            const float weight = weights_[static_cast<size_t>(next)];
-            if (weight == kInfinity) continue;
-            const float newCost = cost + weight * move.Cost;
-            Scratch::Cell& target = s.At(next);
-            if (target.cost <= 0 || target.cost > newCost) {
+            Cell& target = cells_[static_cast<size_t>(next)];
+            if (target.weight == kInfinity) continue;
+            const float newCost = cost + target.weight * move.Cost;
+            const bool unreached = (target.state >> kStampShift) != stamp || target.cost <= 0;
+            if (unreached || target.cost > newCost) {
                 target.cost = newCost;
-                target.from = cell;
-                target.expanded = false;
+                target.state = stamp << kStampShift | m;
                 s.open.Push(next, newCost + static_cast<float>(std::abs(end.X - nx) +
                                                                std::abs(end.Y - ny)));
             }
         }
     }
     return {};
+}
+
+std::vector<Position> Grid::Route(Position start, int32_t startCell, int32_t endCell) const {
+    std::vector<Position> route;
+    for (int64_t c = endCell; c != startCell;) {
+        route.push_back({static_cast<int32_t>(c % DimX), static_cast<int32_t>(c / DimX)});
+        c -= scratch_->moveSteps[cells_[static_cast<size_t>(c)].state & kNoMove];
+    }
+    route.push_back(start);
+    std::reverse(route.begin(), route.end());
+    return route;
 }
 
 }  // namespace engine

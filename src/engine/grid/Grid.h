@@ -32,14 +32,17 @@ public:
     const int32_t DimX;
     const int32_t DimY;
     const float DefaultCost;
-    // Cell (x, y) at x + y * DimX.
-    const std::vector<float>& Weights() const { return weights_; }
+    // A copy of every cell's cost, cell (x, y) at x + y * DimX.
+    std::vector<float> Weights() const;
 
     // Throws std::out_of_range for a cost below 1 (nothing stored); a position outside the
     // grid is logged and ignored.
     void SetCellCost(Position position, float cost);
     // Throws std::out_of_range outside the grid.
     float GetCellCost(Position position) const;
+
+    // A pattern may hold up to this many moves.
+    static constexpr size_t kMaxMoves = 255;
 
     // The cheapest route from start to end, both included, entering cells by the moves of
     // `movementPattern`; empty when end is impassable or cannot be reached. Among routes of
@@ -56,11 +59,24 @@ public:
     static std::string CostMessage(float cost);
 
 private:
+    // A cell's cost and what the latest search recorded for it, side by side: a search is
+    // bound by memory traffic, and reading a neighbour then touches one cache line, not two.
+    struct Cell {
+        float weight;
+        float cost;      // 0 or less: not reached
+        uint32_t state;  // search stamp, expanded flag, index of the move that reached it
+    };
     struct Scratch;
+
+    size_t IndexOf(Position p) const {
+        return static_cast<size_t>(p.X) + static_cast<size_t>(p.Y) * static_cast<size_t>(DimX);
+    }
     std::vector<Position> Search(Position start, Position end,
                                  std::span<const Offset> movementPattern) const;
+    // Follows the recorded moves back from end.
+    std::vector<Position> Route(Position start, int32_t startCell, int32_t endCell) const;
 
-    std::vector<float> weights_;
+    mutable std::vector<Cell> cells_;
     mutable std::unique_ptr<Scratch> scratch_;
 };
 

@@ -13,14 +13,14 @@ namespace gridtest {
 // The weighted search exactly as its rules read, with the open list kept as a sorted list:
 // a new entry goes after every entry of lower or equal expected cost, the first entry is taken,
 // cells are never closed. Slow on purpose; the production search must match it route for route.
-inline std::vector<engine::Position> SortedListSearch(const engine::Grid& grid,
-                                                      engine::Position start, engine::Position end,
+// `weights` are the grid's cell costs, cell (x, y) at x + y * dimX.
+inline std::vector<engine::Position> SortedListSearch(const std::vector<float>& weights, int dimX,
+                                                      int dimY, engine::Position start,
+                                                      engine::Position end,
                                                       std::span<const engine::Offset> pattern) {
     using engine::Position;
-    const int dimX = grid.DimX, dimY = grid.DimY;
     if (end.X < 0 || end.X >= dimX || end.Y < 0 || end.Y >= dimY)
         throw std::out_of_range("end outside the grid");
-    const std::vector<float>& weights = grid.Weights();
     if (weights[end.X + end.Y * dimX] == engine::Grid::kInfinity) return {};
     if (start == end) return {start};
 

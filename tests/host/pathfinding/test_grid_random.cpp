@@ -65,7 +65,7 @@ RandomMap MakeMap(std::mt19937& rng, int index) {
 // The cheapest cost from start to every cell, by Dijkstra's algorithm in doubles; infinity
 // where unreachable.
 std::vector<double> Dijkstra(const engine::Grid& grid, Position start) {
-    const std::vector<float>& w = grid.Weights();
+    const std::vector<float> w = grid.Weights();
     std::vector<double> dist(w.size(), std::numeric_limits<double>::infinity());
     using Item = std::pair<double, int>;
     std::priority_queue<Item, std::vector<Item>, std::greater<>> queue;
@@ -112,12 +112,13 @@ TEST(GridSearchAtScale, RoutesAreOptimalAndIdenticalToTheSortedListRules) {
                 if (m.walkable[x + y * m.sizeX])
                     finder->SetCellCost(x, y, m.costs[x + y * m.sizeX]);
         const engine::Grid& grid = *finder->mAStar;
+        const std::vector<float> weights = grid.Weights();
         std::uniform_int_distribution<int> px(0, m.sizeX - 1), py(0, m.sizeY - 1);
         for (int pair = 0; pair < 3; ++pair) {
             Position start{px(rng), py(rng)}, end{px(rng), py(rng)};
             std::vector<Position> route = finder->FindPathRaw(start, end);
             std::vector<Position> expected =
-                gridtest::SortedListSearch(grid, start, end, finder->mPattern);
+                gridtest::SortedListSearch(weights, m.sizeX, m.sizeY, start, end, finder->mPattern);
             ASSERT_EQ(route, expected)
                 << "map " << index << " from " << start.ToString() << " to " << end.ToString();
             double best = grid.GetCellCost(end) == engine::Grid::kInfinity
