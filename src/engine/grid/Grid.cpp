@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
 #include "engine/core/Log.h"
 #include "engine/grid/BoxedPosition.h"
+#include "engine/grid/OpenBuckets.h"
+#include "engine/grid/OpenHeap.h"
 
 namespace engine {
 
@@ -23,65 +26,13 @@ GH_TYPE(Grid, "Grid") {
 
 namespace {
 
-// The open list of a search: a heap that hands out entries in exactly the order of a list kept
-// sorted by expected cost, where a new entry goes after every entry of lower or equal cost.
-// Each key holds the expected cost in its high half and the number of entries added before it
-// in its low half, so equal costs come out first-in, first-out. Expected costs are never
-// negative, and the bits of non-negative floats order like the floats themselves. The cells
-// wait beside the heap, by that number, which keeps heap entries to one word; four children a
-// node halve the depth a removal walks down.
-class OpenList {
-public:
-    void Clear() {
-        heap_.clear();
-        cells_.clear();
-    }
-    bool Empty() const { return heap_.empty(); }
+// Below this every whole number is a float, and sums of them are exact.
+constexpr double kExactLimit = 16777216.0;
+constexpr double kMaxBucketSpan = 65536.0;
 
-    void Push(int32_t cell, float expected) {
-        if (cells_.size() > UINT32_MAX)
-            throw std::length_error("grid search: too many open-list entries");
-        uint32_t bits;
-        std::memcpy(&bits, &expected, sizeof bits);
-        const uint64_t key = uint64_t{bits} << 32 | cells_.size();
-        cells_.push_back(cell);
-        size_t i = heap_.size();
-        heap_.push_back(key);
-        while (i > 0) {
-            size_t parent = (i - 1) / kArity;
-            if (heap_[parent] <= key) break;
-            heap_[i] = heap_[parent];
-            i = parent;
-        }
-        heap_[i] = key;
-    }
-
-    int32_t Pop() {
-        const uint64_t top = heap_.front();
-        const uint64_t last = heap_.back();
-        heap_.pop_back();
-        const size_t n = heap_.size();
-        size_t i = 0;
-        for (;;) {
-            size_t first = kArity * i + 1;
-            if (first >= n) break;
-            size_t best = first;
-            size_t end = std::min(first + kArity, n);
-            for (size_t c = first + 1; c < end; ++c)
-                if (heap_[c] < heap_[best]) best = c;
-            if (last <= heap_[best]) break;
-            heap_[i] = heap_[best];
-            i = best;
-        }
-        if (n > 0) heap_[i] = last;
-        return cells_[static_cast<uint32_t>(top)];
-    }
-
-private:
-    static constexpr size_t kArity = 4;
-    std::vector<uint64_t> heap_;
-    std::vector<int32_t> cells_;  // by the number of entries added before
-};
+bool IsWhole(float w) {
+    return w != Grid::kInfinity && w == std::floor(w) && w <= kExactLimit;
+}
 
 std::string FormatCost(float cost) {
     char buffer[32];
@@ -102,7 +53,8 @@ constexpr uint32_t kMaxStamp = (1u << (32 - kStampShift)) - 1;
 
 struct Grid::Scratch {
     uint32_t stamp = 0;
-    OpenList open;
+    OpenHeap heap;
+    OpenBuckets buckets;
     std::vector<int64_t> moveSteps;  // each move as a change of cell index
 };
 
@@ -114,6 +66,10 @@ Grid::Grid(int32_t dimX, int32_t dimY, float defaultCost)
                                 std::to_string(kMaxCells) + " cells");
     if (!(defaultCost >= 1)) throw std::out_of_range(CostMessage(defaultCost));
     cells_.assign(static_cast<size_t>(dimX) * static_cast<size_t>(dimY), Cell{defaultCost, 0, 0});
+    if (IsWhole(defaultCost))
+        largestWholeWeight_ = defaultCost;
+    else
+        fractionalWeights_ = cells_.size();
 }
 
 std::vector<float> Grid::Weights() const {
@@ -147,7 +103,11 @@ void Grid::SetCellCost(Position position, float cost) {
         Log::Error(outside);
         return;
     }
-    cells_[IndexOf(position)].weight = cost;
+    float& weight = cells_[IndexOf(position)].weight;
+    if (weight != kInfinity && !IsWhole(weight)) --fractionalWeights_;
+    if (cost != kInfinity && !IsWhole(cost)) ++fractionalWeights_;
+    if (IsWhole(cost)) largestWholeWeight_ = std::max(largestWholeWeight_, cost);
+    weight = cost;
 }
 
 float Grid::GetCellCost(Position position) const {
@@ -181,6 +141,24 @@ std::vector<Position> Grid::GetPath(Position start, Position end,
     return Search(start, end, movementPattern);
 }
 
+uint32_t Grid::BucketSpan(std::span<const Offset> movementPattern) const {
+    if (fractionalWeights_ != 0) return 0;
+    double dearest = 0, farthest = 0;
+    for (const Offset& move : movementPattern) {
+        double distance = std::abs(double{move.X}) + std::abs(double{move.Y});
+        if (move.Cost != std::floor(move.Cost) || move.Cost < distance || move.Cost > kExactLimit)
+            return 0;
+        dearest = std::max(dearest, double{move.Cost});
+        farthest = std::max(farthest, distance);
+    }
+    // No recorded cost exceeds the dearest step over every cell, as no route repeats a cell.
+    double highest = largestWholeWeight_ * dearest * static_cast<double>(cells_.size()) +
+                     double{DimX} + double{DimY};
+    double span = largestWholeWeight_ * dearest + farthest;
+    if (highest >= kExactLimit || span > kMaxBucketSpan || span < 1) return 0;
+    return static_cast<uint32_t>(span);
+}
+
 std::vector<Position> Grid::Search(Position start, Position end,
                                    std::span<const Offset> movementPattern) const {
     if (!scratch_) scratch_ = std::make_unique<Scratch>();
@@ -189,20 +167,28 @@ std::vector<Position> Grid::Search(Position start, Position end,
         for (Cell& c : cells_) c.state = 0;
         s.stamp = 1;
     }
-    const uint32_t stamp = s.stamp;
-    s.open.Clear();
     s.moveSteps.clear();
     for (const Offset& move : movementPattern)
         s.moveSteps.push_back(move.X + int64_t{move.Y} * DimX);
+    if (uint32_t span = BucketSpan(movementPattern)) {
+        s.buckets.Clear(span);
+        return Run(s.buckets, start, end, movementPattern);
+    }
+    s.heap.Clear();
+    return Run(s.heap, start, end, movementPattern);
+}
 
+template <class OpenList>
+std::vector<Position> Grid::Run(OpenList& open, Position start, Position end,
+                                std::span<const Offset> movementPattern) const {
+    const uint32_t stamp = scratch_->stamp;
     const int32_t startCell = static_cast<int32_t>(IndexOf(start));
     const int32_t endCell = static_cast<int32_t>(IndexOf(end));
     cells_[static_cast<size_t>(startCell)].cost = 0;
     cells_[static_cast<size_t>(startCell)].state = stamp << kStampShift | kNoMove;
-    s.open.Push(startCell,
-                static_cast<float>(std::abs(end.X - start.X) + std::abs(end.Y - start.Y)));
-    while (!s.open.Empty()) {
-        const int32_t cell = s.open.Pop();
+    open.Push(startCell, static_cast<float>(std::abs(end.X - start.X) + std::abs(end.Y - start.Y)));
+    while (!open.Empty()) {
+        const int32_t cell = open.Pop();
         if (cell == endCell) return Route(start, startCell, endCell);
         Cell& current = cells_[static_cast<size_t>(cell)];
         // An entry left behind by a later improvement: its cell was expanded since at the cost
@@ -225,8 +211,8 @@ std::vector<Position> Grid::Search(Position start, Position end,
             if (unreached || target.cost > newCost) {
                 target.cost = newCost;
                 target.state = stamp << kStampShift | m;
-                s.open.Push(next, newCost + static_cast<float>(std::abs(end.X - nx) +
-                                                               std::abs(end.Y - ny)));
+                open.Push(next, newCost + static_cast<float>(std::abs(end.X - nx) +
+                                                             std::abs(end.Y - ny)));
             }
         }
     }

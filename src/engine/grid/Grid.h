@@ -73,10 +73,20 @@ private:
     }
     std::vector<Position> Search(Position start, Position end,
                                  std::span<const Offset> movementPattern) const;
+    // Where every expected cost of a search is a whole number and never falls below the one
+    // being expanded, an open list of one queue per cost orders entries exactly as the heap
+    // does, at constant cost: the span of costs it must hold at once, or 0 where it does not
+    // apply.
+    uint32_t BucketSpan(std::span<const Offset> movementPattern) const;
+    template <class OpenList>
+    std::vector<Position> Run(OpenList& open, Position start, Position end,
+                              std::span<const Offset> movementPattern) const;
     // Follows the recorded moves back from end.
     std::vector<Position> Route(Position start, int32_t startCell, int32_t endCell) const;
 
     mutable std::vector<Cell> cells_;
+    size_t fractionalWeights_ = 0;  // finite costs that are no whole number
+    float largestWholeWeight_ = 0;  // at least every whole cost ever set
     mutable std::unique_ptr<Scratch> scratch_;
 };
 
