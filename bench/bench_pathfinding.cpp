@@ -1,7 +1,9 @@
 // Routes per second of PosAStar::FindPathRaw on 1024 x 1024 maps (open, 30% random blocks, a
-// maze) against two baselines measured in the same run on the same queries: the search rules
-// run literally with a sorted open list (the plain reference, which the routes must match
-// exactly) and a textbook binary-heap A* with a closed set.
+// maze; each with unit costs and with random costs from 1 to 9) against baselines measured in
+// the same run on the same queries: the search rules run literally with a sorted open list
+// whose entries find their place by walking it from the front (the plain reference, which the
+// routes must match exactly), the same list placing entries by binary search, and a textbook
+// binary-heap A* with a closed set.
 //
 // Prints figures only; the goals (>= 10x the plain reference, <= 1.3x the textbook's time) are
 // reported, never enforced.
@@ -169,7 +171,7 @@ double Cost(const Grid& grid, const std::vector<Position>& route) {
 }
 
 struct Result {
-    double reference = 1, textbook = 1;
+    double reference = 1, sorted = 1, textbook = 1;
 };
 
 // With unit costs the expected cost is exact on open ground and the open list stays a thin
@@ -189,7 +191,7 @@ Result RunMap(const char* name, const Walkable& walkable, bool weighted, std::mt
     const std::vector<float> weights = grid.Weights();
     std::vector<Query> queries = Queries(walkable, rng);
 
-    std::vector<std::vector<Position>> ours, reference, textbook;
+    std::vector<std::vector<Position>> ours, reference, sorted, textbook;
     double oursRate = RoutesPerSecond(
         queries, [&](const Query& q) { return finder->FindPathRaw(q.start, q.end); }, kRuns, ours);
     double textbookRate = RoutesPerSecond(
@@ -200,29 +202,37 @@ Result RunMap(const char* name, const Walkable& walkable, bool weighted, std::mt
         queries,
         [&](const Query& q) {
             return gridtest::SortedListSearch(weights, kSide, kSide, q.start, q.end,
-                                              finder->mPattern);
+                                              finder->mPattern, gridtest::Insertion::Scan);
         },
         1, reference);
+    double sortedRate = RoutesPerSecond(
+        queries,
+        [&](const Query& q) {
+            return gridtest::SortedListSearch(weights, kSide, kSide, q.start, q.end,
+                                              finder->mPattern);
+        },
+        1, sorted);
 
     size_t cells = 0;
-    bool same = ours == reference, optimal = true;
+    bool same = ours == reference && ours == sorted, optimal = true;
     for (size_t i = 0; i < ours.size(); ++i) {
         cells += ours[i].size();
         optimal = optimal && Cost(grid, ours[i]) == Cost(grid, textbook[i]) &&
                   ours[i].empty() == textbook[i].empty();
     }
     std::printf(
-        "%-8s FindPathRaw %9.2f routes/s   textbook %9.2f   plain reference %8.3f   "
-        "(mean route %zu cells)\n",
-        name, oursRate, textbookRate, referenceRate, cells / queries.size());
+        "%-14s FindPathRaw %8.2f routes/s  textbook %7.2f  plain reference %6.2f  "
+        "binary-search list %6.2f  (mean route %zu cells)\n",
+        name, oursRate, textbookRate, referenceRate, sortedRate, cells / queries.size());
     if (!same) std::printf("WARNING: %s routes differ from the plain reference\n", name);
     if (!optimal) std::printf("WARNING: %s route costs differ from the textbook search\n", name);
-    return {oursRate / referenceRate, textbookRate / oursRate};
+    return {oursRate / referenceRate, oursRate / sortedRate, textbookRate / oursRate};
 }
 
 void Report(const char* name, const Result& r) {
     std::printf("ratio %-14s FindPathRaw / plain reference = %7.1fx (goal >= %.0fx: %s)\n", name,
                 r.reference, kReferenceGoal, r.reference >= kReferenceGoal ? "met" : "not met");
+    std::printf("ratio %-14s FindPathRaw / binary-search sorted list = %7.1fx\n", name, r.sorted);
     std::printf("ratio %-14s FindPathRaw time / textbook time = %.3f (goal <= %.1f: %s)\n", name,
                 r.textbook, kTextbookGoal, r.textbook <= kTextbookGoal ? "met" : "not met");
 }
@@ -231,7 +241,7 @@ void Report(const char* name, const Result& r) {
 
 int main() {
     std::mt19937 rng(1024);
-    std::printf("maps %d x %d, %d queries each, best of %d (plain reference: one pass)\n", kSide,
+    std::printf("maps %d x %d, %d queries each, best of %d (sorted lists: one pass)\n", kSide,
                 kSide, kQueries, kRuns);
     struct Map {
         const char* name;

@@ -13,11 +13,15 @@ namespace gridtest {
 // The weighted search exactly as its rules read, with the open list kept as a sorted list:
 // a new entry goes after every entry of lower or equal expected cost, the first entry is taken,
 // cells are never closed. Slow on purpose; the production search must match it route for route.
+// How a new entry finds its place: by walking the list from its front, as the rule reads, or
+// by binary search; the order is the same.
+enum class Insertion { Scan, BinarySearch };
+
 // `weights` are the grid's cell costs, cell (x, y) at x + y * dimX.
-inline std::vector<engine::Position> SortedListSearch(const std::vector<float>& weights, int dimX,
-                                                      int dimY, engine::Position start,
-                                                      engine::Position end,
-                                                      std::span<const engine::Offset> pattern) {
+inline std::vector<engine::Position> SortedListSearch(
+    const std::vector<float>& weights, int dimX, int dimY, engine::Position start,
+    engine::Position end, std::span<const engine::Offset> pattern,
+    Insertion insertion = Insertion::BinarySearch) {
     using engine::Position;
     if (end.X < 0 || end.X >= dimX || end.Y < 0 || end.Y >= dimY)
         throw std::out_of_range("end outside the grid");
