@@ -145,15 +145,16 @@ uint32_t Grid::BucketSpan(std::span<const Offset> movementPattern) const {
     if (fractionalWeights_ != 0) return 0;
     double dearest = 0, farthest = 0;
     for (const Offset& move : movementPattern) {
-        double distance = std::abs(double{move.X}) + std::abs(double{move.Y});
+        double distance =
+            std::abs(static_cast<double>(move.X)) + std::abs(static_cast<double>(move.Y));
         if (move.Cost != std::floor(move.Cost) || move.Cost < distance || move.Cost > kExactLimit)
             return 0;
-        dearest = std::max(dearest, double{move.Cost});
+        dearest = std::max(dearest, static_cast<double>(move.Cost));
         farthest = std::max(farthest, distance);
     }
     // No recorded cost exceeds the dearest step over every cell, as no route repeats a cell.
     double highest = largestWholeWeight_ * dearest * static_cast<double>(cells_.size()) +
-                     double{DimX} + double{DimY};
+                     static_cast<double>(DimX) + static_cast<double>(DimY);
     double span = largestWholeWeight_ * dearest + farthest;
     if (highest >= kExactLimit || span > kMaxBucketSpan || span < 1) return 0;
     return static_cast<uint32_t>(span);
