@@ -65,18 +65,12 @@ Grid::Grid(int32_t dimX, int32_t dimY, float defaultCost)
                                 " cells: no side may be negative, nor the grid larger than " +
                                 std::to_string(kMaxCells) + " cells");
     if (!(defaultCost >= 1)) throw std::out_of_range(CostMessage(defaultCost));
-    cells_.assign(static_cast<size_t>(dimX) * static_cast<size_t>(dimY), Cell{defaultCost, 0, 0});
+    weights_.assign(static_cast<size_t>(dimX) * static_cast<size_t>(dimY), defaultCost);
+    cells_.assign(weights_.size(), Cell{0, 0});
     if (IsWhole(defaultCost))
         largestWholeWeight_ = defaultCost;
     else
         fractionalWeights_ = cells_.size();
-}
-
-std::vector<float> Grid::Weights() const {
-    std::vector<float> out;
-    out.reserve(cells_.size());
-    for (const Cell& c : cells_) out.push_back(c.weight);
-    return out;
 }
 
 Grid::~Grid() = default;
@@ -103,7 +97,7 @@ void Grid::SetCellCost(Position position, float cost) {
         Log::Error(outside);
         return;
     }
-    float& weight = cells_[IndexOf(position)].weight;
+    float& weight = weights_[IndexOf(position)];
     if (weight != kInfinity && !IsWhole(weight)) --fractionalWeights_;
     if (cost != kInfinity && !IsWhole(cost)) ++fractionalWeights_;
     if (IsWhole(cost)) largestWholeWeight_ = std::max(largestWholeWeight_, cost);
@@ -113,7 +107,7 @@ void Grid::SetCellCost(Position position, float cost) {
 float Grid::GetCellCost(Position position) const {
     if (std::string outside = OutsideMessage(position); !outside.empty())
         throw std::out_of_range(outside);
-    return cells_[IndexOf(position)].weight;
+    return weights_[IndexOf(position)];
 }
 
 std::vector<Position> Grid::GetPath(Position start, Position end,
@@ -205,9 +199,10 @@ std::vector<Position> Grid::Run(OpenList& open, Position start, Position end,
             const int32_t ny = y + move.Y;
             if (nx < 0 || nx >= DimX || ny < 0 || ny >= DimY) continue;
             const int32_t next = nx + ny * DimX;
+            const float weight = weights_[static_cast<size_t>(next)];
+            if (weight == kInfinity) continue;
+            const float newCost = cost + weight * move.Cost;
             Cell& target = cells_[static_cast<size_t>(next)];
-            if (target.weight == kInfinity) continue;
-            const float newCost = cost + target.weight * move.Cost;
             const bool unreached = (target.state >> kStampShift) != stamp || target.cost <= 0;
             if (unreached || target.cost > newCost) {
                 target.cost = newCost;

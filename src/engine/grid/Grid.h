@@ -32,8 +32,8 @@ public:
     const int32_t DimX;
     const int32_t DimY;
     const float DefaultCost;
-    // A copy of every cell's cost, cell (x, y) at x + y * DimX.
-    std::vector<float> Weights() const;
+    // Every cell's cost, cell (x, y) at x + y * DimX.
+    const std::vector<float>& Weights() const { return weights_; }
 
     // Throws std::out_of_range for a cost below 1 (nothing stored); a position outside the
     // grid is logged and ignored.
@@ -59,10 +59,9 @@ public:
     static std::string CostMessage(float cost);
 
 private:
-    // A cell's cost and what the latest search recorded for it, side by side: a search is
-    // bound by memory traffic, and reading a neighbour then touches one cache line, not two.
+    // What the latest search recorded for a cell, in one word pair: a search is bound by memory
+    // traffic.
     struct Cell {
-        float weight;
         float cost;      // 0 or less: not reached
         uint32_t state;  // search stamp, expanded flag, index of the move that reached it
     };
@@ -84,6 +83,7 @@ private:
     // Follows the recorded moves back from end.
     std::vector<Position> Route(Position start, int32_t startCell, int32_t endCell) const;
 
+    std::vector<float> weights_;
     mutable std::vector<Cell> cells_;
     size_t fractionalWeights_ = 0;  // finite costs that are no whole number
     float largestWholeWeight_ = 0;  // at least every whole cost ever set
