@@ -49,7 +49,7 @@ public:
     // equal cost the choice is fixed: the open list hands out entries by expected cost, the
     // first added first among equal ones, and moves are tried in pattern order. Throws
     // std::out_of_range when end or start lies outside the grid, std::invalid_argument for a
-    // move whose cost factor is not positive.
+    // move whose cost factor is not positive or a pattern of more than kMaxMoves moves.
     std::vector<Position> GetPath(Position start, Position end,
                                   std::span<const Offset> movementPattern) const;
 
