@@ -55,7 +55,7 @@ public:
     std::vector<engine::Position> FindPath(engine::Position _start, engine::Position _end) const;
     // Start, the turning points and end of the route, logged as they are found.
     std::vector<engine::Vector3> FindPath2(engine::Position start, engine::Position end) const;
-    // From world-free float coordinates, cut towards zero; one vector per route cell.
+    // From float cell coordinates, cut towards zero; one vector per route cell.
     std::vector<engine::Vector3> FindPathOther(engine::Vector2 start, engine::Vector3 end) const;
 
 private:
