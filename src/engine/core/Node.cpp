@@ -25,6 +25,8 @@ GH_TYPE(Node, "Node") {
     t.Field("localPosition", &Node::localPosition);
     t.Field("localEulerAngles", &Node::localEulerAngles);
     t.Field("localScale", &Node::localScale);
+    t.Method("AddComponent", &Node::AddComponentByTypeName);
+    t.Method("GetComponent", &Node::GetComponentByTypeName);
 }
 
 Node* Node::Create(std::string name, Node* parent, Engine* engine) {
@@ -149,6 +151,13 @@ Component* Node::Attach(std::shared_ptr<Component> component) {
     components_.push_back(std::move(component));
     engine_->Register(raw);
     return raw;
+}
+
+Component* Node::AddComponentByTypeName(std::string_view typeName) {
+    const TypeInfo* type = TypeRegistry::Instance().Find(std::string(typeName));
+    if (!type || !type->addTo)
+        throw std::invalid_argument("there is no component type '" + std::string(typeName) + "'");
+    return type->addTo(*this);
 }
 
 Component* Node::GetComponentByTypeName(std::string_view typeName) const {

@@ -90,6 +90,8 @@ public:
             if (T* t = child->GetComponentInChildren<T>()) return t;
         return nullptr;
     }
+    // By registered type name; throws std::invalid_argument for a name that is no component.
+    Component* AddComponentByTypeName(std::string_view typeName);
     // By registered type name, including base names ("Behaviour").
     Component* GetComponentByTypeName(std::string_view typeName) const;
     const std::vector<std::shared_ptr<Component>>& Components() const { return components_; }

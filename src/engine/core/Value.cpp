@@ -44,12 +44,21 @@ const std::string& Value::AsString() const {
     Mismatch("a string", *this);
 }
 
+bool Value::IsObject() const {
+    if (std::holds_alternative<ObjectHandle>(data)) return true;
+    auto* a = std::get_if<std::any>(&data);
+    return a && a->type() == typeid(OwnedObject);
+}
+
 Object* Value::AsObject() const {
     if (std::holds_alternative<std::monostate>(data)) return nullptr;
     if (auto* h = std::get_if<ObjectHandle>(&data)) {
         auto strong = h->lock();
         return strong && !strong->IsDestroyed() ? strong.get() : nullptr;
     }
+    if (auto* a = std::get_if<std::any>(&data))
+        if (auto* owned = std::any_cast<OwnedObject>(a))
+            return owned->object->IsDestroyed() ? nullptr : owned->object.get();
     Mismatch("an object", *this);
 }
 
@@ -80,7 +89,7 @@ const char* Value::KindName() const {
         case 6:
             return "list";
         default:
-            return "value";
+            return IsObject() ? "object" : "value";
     }
 }
 

@@ -19,6 +19,12 @@ namespace engine {
 struct Value;
 using ValueList = std::vector<Value>;
 
+// A new object handed to scripts, which own it from then on: a host value type boxed for them,
+// which nothing on the host side would otherwise keep alive.
+struct OwnedObject {
+    std::shared_ptr<Object> object;
+};
+
 // The dynamic value that crosses the type registry: template fields, script arguments and
 // results. Objects travel as weak handles, so a destroyed one reads as nil.
 struct Value {
@@ -48,13 +54,17 @@ struct Value {
         v.data.emplace<std::any>(std::move(opaque));
         return v;
     }
+    // An object that whoever receives the value owns, scripts included.
+    static Value Owned(std::shared_ptr<Object> object) {
+        return object ? Opaque(OwnedObject{std::move(object)}) : Value();
+    }
 
     bool IsNil() const;
     bool IsBool() const { return std::holds_alternative<bool>(data); }
     bool IsInteger() const { return std::holds_alternative<int64_t>(data); }
     bool IsNumber() const { return IsInteger() || std::holds_alternative<double>(data); }
     bool IsString() const { return std::holds_alternative<std::string>(data); }
-    bool IsObject() const { return std::holds_alternative<ObjectHandle>(data); }
+    bool IsObject() const;
     bool IsList() const { return std::holds_alternative<ValueList>(data); }
     bool IsOpaque() const { return std::holds_alternative<std::any>(data); }
 

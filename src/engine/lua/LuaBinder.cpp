@@ -696,6 +696,9 @@ void PushValue(lua_State* L, const Value& value) {
             lf->PushFunction();
             return;
         }
+    } else if (const auto* owned = std::any_cast<OwnedObject>(&any)) {
+        PushBox(L, owned->object.get(), owned->object);
+        return;
     } else if (const auto* s = std::any_cast<StaticInstance>(&any)) {
         PushStandIn(L, s->type);
         return;
