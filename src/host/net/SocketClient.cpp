@@ -1,0 +1,257 @@
+#include "host/net/SocketClient.h"
+
+#include <sys/socket.h>
+#include <sys/time.h>
+
+#include <algorithm>
+#include <exception>
+
+#include "engine/core/Log.h"
+#include "host/core/AppFacade.h"
+#include "host/net/ByteBuffer.h"
+#include "host/net/FrameCodec.h"
+#include "host/net/NetGameMgr.h"
+#include "host/net/Protocal.h"
+
+namespace host {
+namespace {
+
+constexpr int kSocketTimeoutMs = 10000;
+
+void SetTimeout(asio::ip::tcp::socket& socket, int option) {
+    timeval tv{kSocketTimeoutMs / 1000, 0};
+    ::setsockopt(socket.native_handle(), SOL_SOCKET, option, &tv, sizeof tv);
+}
+
+}  // namespace
+
+SocketClient::SocketClient() : byteBuffer(MAX_READ) {
+    work.emplace(asio::make_work_guard(io));
+    ioThread = std::thread([this] { io.run(); });
+}
+
+SocketClient::~SocketClient() {
+    OnRemove();
+}
+
+void SocketClient::OnRegister() {
+    if (registered) return;
+    registered = true;
+    memStream.Clear();
+    timerManager = AppFacade::Instance()->GetManager<TimerGameMgr>();
+    if (!timerManager)
+        engine::Log::Error("SocketClient: no TimerGameMgr, connects cannot time out");
+    timerInfo = std::make_shared<TimerInfo>([this] { OnTimeOut(); });
+}
+
+void SocketClient::OnRemove() {
+    Close();
+    if (timerManager && timerInfo) timerManager->RemoveTimerEvent(timerInfo);
+    timerManager = nullptr;
+    timerInfo.reset();
+    registered = false;
+    if (ioThread.joinable()) {
+        work.reset();
+        io.stop();
+        ioThread.join();
+    }
+}
+
+SocketClient::ConnectionPtr SocketClient::CurrentClient() const {
+    std::lock_guard lock(clientLock);
+    return client;
+}
+
+bool SocketClient::IsCurrent(const Connection* conn) const {
+    std::lock_guard lock(clientLock);
+    return client.get() == conn;
+}
+
+SocketClient::ConnectionPtr SocketClient::TakeClient() {
+    std::lock_guard lock(clientLock);
+    return std::exchange(client, nullptr);
+}
+
+bool SocketClient::IsConnected() const {
+    std::lock_guard lock(clientLock);
+    return client && client->connected;
+}
+
+void SocketClient::Close() {
+    ConnectionPtr conn = TakeClient();
+    if (!conn) return;
+    conn->connected = false;
+    // Closing on the io thread cancels the outstanding read there, whose completion then
+    // reports the local close as an exception.
+    asio::post(io, [conn] {
+        std::error_code ignored;
+        conn->socket.close(ignored);
+    });
+}
+
+void SocketClient::Connect(const std::string& host, int port) {
+    Close();
+    if (!registered) {
+        engine::Log::Error("connect failed: the network manager is not initialised");
+        OnConnectFailed();
+        return;
+    }
+    std::error_code ec;
+    asio::ip::tcp::resolver resolver(io);
+    auto results = resolver.resolve(host, std::to_string(port), ec);
+    if (ec) {
+        engine::Log::Error("connect failed: " + ec.message() + " (" + host + ":" +
+                           std::to_string(port) + ")");
+        OnConnectFailed();
+        return;
+    }
+    if (results.empty()) {
+        engine::Log::Error("host invalid");
+        return;
+    }
+    asio::ip::tcp::endpoint endpoint = results.begin()->endpoint();
+    auto conn = std::make_shared<Connection>(io);
+    try {
+        ConfigureSocket(*conn, endpoint);
+    } catch (const std::exception& e) {
+        engine::Log::Error(std::string("connect failed: ") + e.what());
+        OnConnectFailed();
+        return;
+    }
+    {
+        std::lock_guard lock(clientLock);
+        client = conn;
+    }
+    timerInfo->tick = 0;
+    timerInfo->delete_ = false;
+    if (timerManager) timerManager->AddTimerEvent(timerInfo);
+    asio::post(io, [this, conn, endpoint] {
+        // On the read path's own thread: the previous connection's reads are over by now.
+        memStream.Clear();
+        conn->socket.async_connect(endpoint,
+                                   [this, conn](const std::error_code& e) { OnConnect(conn, e); });
+    });
+}
+
+void SocketClient::ConfigureSocket(Connection& conn, const asio::ip::tcp::endpoint& endpoint) {
+    conn.socket.open(endpoint.protocol());
+    SetTimeout(conn.socket, SO_SNDTIMEO);
+    SetTimeout(conn.socket, SO_RCVTIMEO);
+    conn.socket.set_option(asio::ip::tcp::no_delay(true));
+}
+
+void SocketClient::OnConnect(const ConnectionPtr& conn, const std::error_code& ec) {
+    // A failed attempt stays silent: the connect timer reports it when it expires.
+    if (ec || !IsCurrent(conn.get())) return;
+    conn->connected = true;
+    BeginRead(conn);
+    NetGameMgr::AddEvent(Protocal::Connect, nullptr);
+}
+
+void SocketClient::BeginRead(const ConnectionPtr& conn) {
+    conn->socket.async_read_some(
+        asio::buffer(byteBuffer),
+        [this, conn](const std::error_code& ec, size_t n) { OnRead(conn, ec, n); });
+}
+
+void SocketClient::OnRead(const ConnectionPtr& conn, const std::error_code& ec, size_t n) {
+    if (!IsCurrent(conn.get()) || (ec && ec != asio::error::eof)) {
+        OnDisconnected(conn, DisType::Exception);
+        return;
+    }
+    if (ec == asio::error::eof || n < 1) {
+        OnDisconnected(conn, DisType::Disconnect);
+        return;
+    }
+    try {
+        OnReceive(byteBuffer.data(), n);
+        std::fill(byteBuffer.begin(), byteBuffer.end(), 0);
+        BeginRead(conn);
+    } catch (const std::exception&) {
+        OnDisconnected(conn, DisType::Exception);
+    }
+}
+
+void SocketClient::OnReceive(const uint8_t* bytes, size_t length) {
+    FrameCodec::Reassemble(memStream, bytes, length,
+                           [this](std::span<const uint8_t> body) { OnReceivedMessage(body); });
+}
+
+void SocketClient::OnReceivedMessage(std::span<const uint8_t> body) {
+    auto message = std::make_shared<ByteBuffer>(std::vector<uint8_t>(body.begin(), body.end()));
+    NetGameMgr::AddEvent(Protocal::Message, std::move(message));
+}
+
+void SocketClient::OnDisconnected(const ConnectionPtr& conn, DisType dis) {
+    // Only this connection's own end closes the client: a stale completion must not take
+    // down the connection that replaced it.
+    if (IsCurrent(conn.get())) Close();
+    int code = dis == DisType::Exception ? Protocal::Exception : Protocal::Disconnect;
+    auto data = std::make_shared<ByteBuffer>();
+    data->WriteShort(code);
+    NetGameMgr::AddEvent(code, std::move(data));
+}
+
+void SocketClient::OnTimeOut() {
+    if (IsConnected()) {
+        if (timerManager) timerManager->RemoveTimerEvent(timerInfo);
+        return;
+    }
+    if (timerInfo->tick >= CONNECT_TIMEOUT) {
+        engine::Log::Error("connect failed: TIMEOUT!");
+        OnConnectFailed();
+    }
+}
+
+void SocketClient::OnConnectFailed() {
+    Close();
+    if (timerManager && timerInfo) timerManager->RemoveTimerEvent(timerInfo);
+    NetGameMgr::AddEvent(Protocal::ConnectFailed, nullptr);
+}
+
+void SocketClient::WriteMessage(std::span<const uint8_t> message) {
+    std::vector<uint8_t> frame = FrameCodec::Encode(message);
+    ConnectionPtr conn = CurrentClient();
+    if (!conn || !conn->connected) {
+        engine::Log::Error("client.connected----->>false");
+        return;
+    }
+    asio::post(io, [this, conn, frame = std::move(frame)]() mutable {
+        conn->writes.push_back(std::move(frame));
+        if (conn->writes.size() == 1) WriteNext(conn);
+    });
+}
+
+void SocketClient::SendMessage(ByteBuffer* buffer) {
+    if (!buffer) return;
+    WriteMessage(buffer->ToBytes());
+    buffer->Close();
+}
+
+void SocketClient::WriteNext(const ConnectionPtr& conn) {
+    asio::async_write(conn->socket, asio::buffer(conn->writes.front()),
+                      [this, conn](const std::error_code& ec, size_t) { OnWrite(conn, ec); });
+}
+
+void SocketClient::OnWrite(const ConnectionPtr& conn, const std::error_code& ec) {
+    if (ec) {
+        // The read side reports the broken connection; what is still queued is lost with it.
+        engine::Log::Error("OnWrite--->>>" + ec.message());
+        conn->writes.clear();
+        return;
+    }
+    conn->writes.pop_front();
+    if (!conn->writes.empty()) WriteNext(conn);
+}
+
+std::string SocketClient::GetIP(const std::string& domain) {
+    std::error_code ec;
+    asio::ip::tcp::resolver resolver(io);
+    auto results = resolver.resolve(domain, "", ec);
+    if (ec || results.empty())
+        throw std::runtime_error("GetIP: cannot resolve '" + domain +
+                                 "': " + (ec ? ec.message() : "no address"));
+    return results.begin()->endpoint().address().to_string();
+}
+
+}  // namespace host
