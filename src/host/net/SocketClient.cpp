@@ -81,12 +81,24 @@ void SocketClient::Close() {
     ConnectionPtr conn = TakeClient();
     if (!conn) return;
     conn->connected = false;
-    // Closing on the io thread cancels the outstanding read there, whose completion then
-    // reports the local close as an exception.
-    asio::post(io, [conn] {
-        std::error_code ignored;
-        conn->socket.close(ignored);
-    });
+    asio::post(io, [this, conn] { OnClosed(conn); });
+}
+
+void SocketClient::Release(const Connection* conn) {
+    std::lock_guard lock(clientLock);
+    if (client.get() == conn) client = nullptr;
+}
+
+void SocketClient::OnClosed(const ConnectionPtr& conn) {
+    if (conn->ended) return;
+    // A connection that was reading ends as an exception. It is raised here rather than by
+    // the cancelled read, so that it comes before anything a following connection raises.
+    if (conn->reading) {
+        OnDisconnected(conn, DisType::Exception);
+        return;
+    }
+    std::error_code ignored;
+    conn->socket.close(ignored);
 }
 
 void SocketClient::Connect(const std::string& host, int port) {
@@ -144,6 +156,7 @@ void SocketClient::OnConnect(const ConnectionPtr& conn, const std::error_code& e
     // A failed attempt stays silent: the connect timer reports it when it expires.
     if (ec || !IsCurrent(conn.get())) return;
     conn->connected = true;
+    conn->reading = true;
     BeginRead(conn);
     NetGameMgr::AddEvent(Protocal::Connect, nullptr);
 }
@@ -155,6 +168,7 @@ void SocketClient::BeginRead(const ConnectionPtr& conn) {
 }
 
 void SocketClient::OnRead(const ConnectionPtr& conn, const std::error_code& ec, size_t n) {
+    if (conn->ended) return;
     if (!IsCurrent(conn.get()) || (ec && ec != asio::error::eof)) {
         OnDisconnected(conn, DisType::Exception);
         return;
@@ -183,9 +197,14 @@ void SocketClient::OnReceivedMessage(std::span<const uint8_t> body) {
 }
 
 void SocketClient::OnDisconnected(const ConnectionPtr& conn, DisType dis) {
-    // Only this connection's own end closes the client: a stale completion must not take
-    // down the connection that replaced it.
-    if (IsCurrent(conn.get())) Close();
+    if (conn->ended) return;
+    conn->ended = true;
+    conn->connected = false;
+    // Only this connection is released: a stale completion must not take down the
+    // connection that replaced it.
+    Release(conn.get());
+    std::error_code ignored;
+    conn->socket.close(ignored);
     int code = dis == DisType::Exception ? Protocal::Exception : Protocal::Disconnect;
     auto data = std::make_shared<ByteBuffer>();
     data->WriteShort(code);

@@ -64,6 +64,10 @@ private:
         explicit Connection(asio::io_context& io) : socket(io) {}
         asio::ip::tcp::socket socket;
         std::atomic<bool> connected{false};
+        // The rest belongs to the io thread. `ended` makes the end of a connection raise
+        // exactly one event, whichever of its close and its read completion comes first.
+        bool reading = false;
+        bool ended = false;
         // Frames wait here so that only one write is in flight: overlapping composed writes
         // could interleave the pieces of two large frames.
         std::deque<std::vector<uint8_t>> writes;
@@ -73,6 +77,7 @@ private:
     ConnectionPtr CurrentClient() const;
     bool IsCurrent(const Connection* conn) const;
     ConnectionPtr TakeClient();
+    void Release(const Connection* conn);
     void ConfigureSocket(Connection& conn, const asio::ip::tcp::endpoint& endpoint);
 
     void OnConnect(const ConnectionPtr& conn, const std::error_code& ec);
@@ -80,6 +85,7 @@ private:
     void OnRead(const ConnectionPtr& conn, const std::error_code& ec, size_t n);
     void OnReceive(const uint8_t* bytes, size_t length);
     void OnReceivedMessage(std::span<const uint8_t> body);
+    void OnClosed(const ConnectionPtr& conn);
     void OnDisconnected(const ConnectionPtr& conn, DisType dis);
     void OnConnectFailed();
     void WriteNext(const ConnectionPtr& conn);
