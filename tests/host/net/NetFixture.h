@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "LoopbackPeer.h"
 #include "app/HostSession.h"
 #include "engine/core/Engine.h"
 #include "host/core/AppFacade.h"
@@ -17,7 +18,6 @@
 #include "host/net/NetGameMgr.h"
 #include "host/script/LuaGameMgr.h"
 #include "host/util/Util.h"
-#include "LoopbackPeer.h"
 
 namespace nettest {
 
@@ -70,8 +70,8 @@ protected:
     }
 
     void Lua(const std::string& chunk) {
-        host::AppFacade::Instance()->GetManager<host::LuaGameMgr>()->GetState()->DoString(chunk,
-                                                                                      "test.lua");
+        host::AppFacade::Instance()->GetManager<host::LuaGameMgr>()->GetState()->DoString(
+            chunk, "test.lua");
     }
     std::string Events() { return host::Util::InvokeLuaFunction<std::string>("__events"); }
     int Count() { return host::Util::InvokeLuaFunction<int>("__count"); }
