@@ -62,10 +62,10 @@ T ToBig(T v) {
 
 }  // namespace
 
-ByteBuffer::ByteBuffer() : stream(std::make_unique<MemoryStream>()), readMode_(false) {}
+ByteBuffer::ByteBuffer() : stream(std::in_place), readMode_(false) {}
 
 ByteBuffer::ByteBuffer(std::vector<uint8_t> data)
-    : stream(std::make_unique<MemoryStream>(std::move(data))), readMode_(true) {}
+    : stream(std::in_place, std::move(data)), readMode_(true) {}
 
 MemoryStream& ByteBuffer::Open(const char* op) {
     if (!stream) throw Misuse(op, "the buffer is closed");

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -54,7 +55,8 @@ public:
     void Flush();
     void Close();
 
-    std::unique_ptr<MemoryStream> stream;
+    // Held in place: one allocation fewer for every received message.
+    std::optional<MemoryStream> stream;
 
 private:
     MemoryStream& Writable(const char* op);

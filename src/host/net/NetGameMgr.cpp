@@ -23,7 +23,7 @@ GH_TYPE(NetGameMgr, "NetGameMgr") {
 }
 
 std::mutex NetGameMgr::m_lockObject;
-std::deque<NetGameMgr::Event> NetGameMgr::mEvents;
+std::vector<NetEvent> NetGameMgr::mEvents;
 
 SocketClient& NetGameMgr::Socket() {
     if (!socket) socket = std::make_unique<SocketClient>();
@@ -37,29 +37,54 @@ void NetGameMgr::Initialize() {
 
 void NetGameMgr::AddEvent(int _event, std::shared_ptr<ByteBuffer> data) {
     std::lock_guard lock(m_lockObject);
-    mEvents.emplace_back(_event, std::move(data));
+    mEvents.push_back(NetEvent{_event, std::move(data)});
+}
+
+void NetGameMgr::AddEvents(std::vector<NetEvent>& events) {
+    {
+        std::lock_guard lock(m_lockObject);
+        mEvents.insert(mEvents.end(), std::make_move_iterator(events.begin()),
+                       std::make_move_iterator(events.end()));
+    }
+    events.clear();
 }
 
 void NetGameMgr::Update() {
-    // Events that arrive meanwhile are delivered in this same frame; the lock is never held
-    // while a script runs, so the io thread never waits for script code.
+    // The queue is taken whole, so the io thread and this loop do not trade the lock for
+    // every message; events that arrive meanwhile are delivered in this same frame. The lock
+    // is never held while a script runs.
     for (;;) {
-        Event e;
         {
             std::lock_guard lock(m_lockObject);
             if (mEvents.empty()) return;
-            e = std::move(mEvents.front());
-            mEvents.pop_front();
+            taken.swap(mEvents);
         }
-        Deliver(e);
+        DeliverTaken();
     }
 }
 
-void NetGameMgr::Deliver(const Event& e) {
-    switch (e.first) {
+void NetGameMgr::DeliverTaken() {
+    size_t i = 0;
+    try {
+        for (; i < taken.size(); ++i) Deliver(taken[i]);
+    } catch (...) {
+        // The failing event is lost; the rest go back ahead of anything newer.
+        std::lock_guard lock(m_lockObject);
+        mEvents.insert(mEvents.begin(), std::make_move_iterator(taken.begin() + i + 1),
+                       std::make_move_iterator(taken.end()));
+        taken.clear();
+        throw;
+    }
+    taken.clear();
+}
+
+void NetGameMgr::Deliver(const NetEvent& e) {
+    switch (e.code) {
         case Protocal::Message:
-            if (e.second)
-                Util::CallLuaFunction("network.onmessage", e.second->ReadRemaining());
+            if (e.bytes)
+                Util::CallLuaFunction("network.onmessage", e.Slice());
+            else if (e.data)
+                Util::CallLuaFunction("network.onmessage", e.data->ReadRemaining());
             else
                 Util::CallLuaFunction("network.onmessage", std::string());
             break;
@@ -88,6 +113,7 @@ void NetGameMgr::OnDestroy() {
         std::lock_guard lock(m_lockObject);
         mEvents.clear();
     }
+    taken.clear();
     engine::Log::Info("NetGameMgr was destroy");
 }
 

@@ -1,14 +1,15 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "host/core/GameMgr.h"
 #include "host/net/ByteBuffer.h"
+#include "host/net/NetEvent.h"
 #include "host/net/SocketClient.h"
 
 namespace host {
@@ -24,6 +25,9 @@ public:
 
     // Any thread. Scripts may inject any code; unknown codes are dropped when delivered.
     static void AddEvent(int _event, std::shared_ptr<ByteBuffer> data);
+    // Several at once, in order, under one hold of the lock: what one socket read cuts out.
+    // Leaves `events` empty.
+    static void AddEvents(std::vector<NetEvent>& events);
 
     void Connect(const std::string& host, int port);
     void Disconnect();
@@ -44,13 +48,16 @@ protected:
     void OnDestroy() override;
 
 private:
-    using Event = std::pair<int32_t, std::shared_ptr<ByteBuffer>>;
-    static void Deliver(const Event& e);
+    static void Deliver(const NetEvent& e);
+    void DeliverTaken();
 
     static std::mutex m_lockObject;
-    static std::deque<Event> mEvents;
+    static std::vector<NetEvent> mEvents;
 
     std::unique_ptr<SocketClient> socket;
+    // The events of the current delivery pass, taken out of the shared queue at once; main
+    // thread only. Swapping the two keeps their capacity, so the queue stops allocating.
+    std::vector<NetEvent> taken;
 };
 
 }  // namespace host

@@ -187,13 +187,25 @@ void SocketClient::OnRead(const ConnectionPtr& conn, const std::error_code& ec, 
 }
 
 void SocketClient::OnReceive(const uint8_t* bytes, size_t length) {
-    FrameCodec::Reassemble(memStream, bytes, length,
-                           [this](std::span<const uint8_t> body) { OnReceivedMessage(body); });
+    // The complete frames of this read are copied once, together, before they are queued.
+    std::shared_ptr<std::vector<uint8_t>> copy;
+    size_t first = 0;
+    FrameCodec::Reassemble(memStream, bytes, length, [&](std::span<const uint8_t> body) {
+        if (!copy) {
+            first = static_cast<size_t>(body.data() - memStream.Data());
+            size_t complete = memStream.Length() - first;
+            copy = std::make_shared<std::vector<uint8_t>>(body.data(), body.data() + complete);
+        }
+        OnReceivedMessage(copy, static_cast<size_t>(body.data() - memStream.Data()) - first,
+                          body.size());
+    });
+    if (!received.empty()) NetGameMgr::AddEvents(received);
 }
 
-void SocketClient::OnReceivedMessage(std::span<const uint8_t> body) {
-    auto message = std::make_shared<ByteBuffer>(std::vector<uint8_t>(body.begin(), body.end()));
-    NetGameMgr::AddEvent(Protocal::Message, std::move(message));
+void SocketClient::OnReceivedMessage(const std::shared_ptr<const std::vector<uint8_t>>& bytes,
+                                     size_t offset, size_t length) {
+    received.push_back(NetEvent{Protocal::Message, nullptr, bytes, static_cast<uint32_t>(offset),
+                                static_cast<uint32_t>(length)});
 }
 
 void SocketClient::OnDisconnected(const ConnectionPtr& conn, DisType dis) {

@@ -16,6 +16,7 @@
 #include "engine/core/Object.h"
 #include "host/net/DisType.h"
 #include "host/net/MemoryStream.h"
+#include "host/net/NetEvent.h"
 #include "host/resources/TimerGameMgr.h"
 #include "host/resources/TimerInfo.h"
 
@@ -84,7 +85,8 @@ private:
     void BeginRead(const ConnectionPtr& conn);
     void OnRead(const ConnectionPtr& conn, const std::error_code& ec, size_t n);
     void OnReceive(const uint8_t* bytes, size_t length);
-    void OnReceivedMessage(std::span<const uint8_t> body);
+    void OnReceivedMessage(const std::shared_ptr<const std::vector<uint8_t>>& bytes, size_t offset,
+                           size_t length);
     void OnClosed(const ConnectionPtr& conn);
     void OnDisconnected(const ConnectionPtr& conn, DisType dis);
     void OnConnectFailed();
@@ -98,6 +100,8 @@ private:
     mutable std::mutex clientLock;
     ConnectionPtr client;
     MemoryStream memStream;
+    // The messages of one read, queued together; io thread only.
+    std::vector<NetEvent> received;
     std::vector<uint8_t> byteBuffer;
     engine::Ref<TimerGameMgr> timerManager;
     std::shared_ptr<TimerInfo> timerInfo;
