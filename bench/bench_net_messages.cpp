@@ -27,7 +27,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr double kGoal = 0.7;
-constexpr int kRounds = 5;
+constexpr int kRounds = 3;
 
 std::vector<uint8_t> Stream(size_t bodySize, int count) {
     std::vector<uint8_t> frame = {static_cast<uint8_t>(bodySize >> 8),
@@ -73,6 +73,9 @@ double ThroughManager(engine::Engine& engine, host::NetGameMgr& net,
     Peer peer(stream);
     auto start = Clock::now();
     net.Connect("127.0.0.1", peer.Port());
+    // Frames run far faster than real time here: wait for the connection first, so that the
+    // connect timer never sees an attempt still pending.
+    while (!net.IsConnected()) std::this_thread::yield();
     while (Received() < count) engine.Step(1.0f / 60);
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     net.Disconnect();
@@ -152,8 +155,8 @@ int main() {
             function reset() n, bytes = 0, 0 end
         )",
                       "bench.lua");
-        Compare(engine, *net, *lua, 16, 200000);
-        Compare(engine, *net, *lua, 1024, 50000);
+        Compare(engine, *net, *lua, 16, 1000000);
+        Compare(engine, *net, *lua, 1024, 200000);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "network benchmark failed: %s\n", e.what());
         status = 1;

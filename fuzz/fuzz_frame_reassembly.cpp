@@ -32,17 +32,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t length = size - 1;
 
     host::MemoryStream mem;
+    std::vector<host::FrameCodec::FrameSlice> frames;
     std::vector<Bytes> bodies;
     size_t at = 0;
     while (at < length) {
         seed = seed * 1103515245u + 12345u;
         size_t read = 1 + (seed >> 16) % 9000;
         size_t n = read < length - at ? read : length - at;
-        host::FrameCodec::Reassemble(mem, stream + at, n, [&](std::span<const uint8_t> body) {
-            bodies.emplace_back(body.begin(), body.end());
-        });
+        host::FrameCodec::Reassemble(
+            mem, stream + at, n, frames, [&](std::span<const uint8_t> all) {
+                for (const auto& f : frames) {
+                    if (f.offset + f.length > all.size()) std::abort();
+                    bodies.emplace_back(all.begin() + f.offset, all.begin() + f.offset + f.length);
+                }
+            });
         at += n;
-        if (mem.Position() != 0) std::abort();
+        if (mem.Position() != 0 || mem.Length() > 2 + 0xFFFF) std::abort();
     }
 
     std::vector<Bytes> expected;

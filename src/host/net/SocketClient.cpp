@@ -17,6 +17,7 @@ namespace host {
 namespace {
 
 constexpr int kSocketTimeoutMs = 10000;
+constexpr int kReadsPerWake = 16;
 
 void SetTimeout(asio::ip::tcp::socket& socket, int option) {
     timeval tv{kSocketTimeoutMs / 1000, 0};
@@ -150,6 +151,8 @@ void SocketClient::ConfigureSocket(Connection& conn, const asio::ip::tcp::endpoi
     SetTimeout(conn.socket, SO_SNDTIMEO);
     SetTimeout(conn.socket, SO_RCVTIMEO);
     conn.socket.set_option(asio::ip::tcp::no_delay(true));
+    // Reads beyond the first of a wake-up must find the socket empty, not wait on it.
+    conn.socket.non_blocking(true);
 }
 
 void SocketClient::OnConnect(const ConnectionPtr& conn, const std::error_code& ec) {
@@ -169,47 +172,56 @@ void SocketClient::BeginRead(const ConnectionPtr& conn) {
 
 void SocketClient::OnRead(const ConnectionPtr& conn, const std::error_code& ec, size_t n) {
     if (conn->ended) return;
-    if (!IsCurrent(conn.get()) || (ec && ec != asio::error::eof)) {
-        OnDisconnected(conn, DisType::Exception);
-        return;
-    }
-    if (ec == asio::error::eof || n < 1) {
-        OnDisconnected(conn, DisType::Disconnect);
-        return;
-    }
     try {
-        OnReceive(byteBuffer.data(), n);
-        std::fill(byteBuffer.begin(), byteBuffer.end(), 0);
+        if (!Consume(conn, ec, n)) return;
+        // Bytes already waiting are taken at once, one MAX_READ at a time, before the next read
+        // goes back to the reactor: still one read at a time into the one buffer, without a
+        // reactor round trip for each. The bound keeps a flood from holding up writes and
+        // closes queued behind it.
+        for (int i = 0; i < kReadsPerWake; ++i) {
+            std::error_code more;
+            size_t m = conn->socket.read_some(asio::buffer(byteBuffer), more);
+            if (more == asio::error::would_block || more == asio::error::try_again) break;
+            if (!Consume(conn, more, m)) return;
+        }
+        if (!received.empty()) NetGameMgr::AddEvents(received);
         BeginRead(conn);
     } catch (const std::exception&) {
         OnDisconnected(conn, DisType::Exception);
     }
 }
 
+bool SocketClient::Consume(const ConnectionPtr& conn, const std::error_code& ec, size_t n) {
+    if (!IsCurrent(conn.get()) || (ec && ec != asio::error::eof)) {
+        OnDisconnected(conn, DisType::Exception);
+        return false;
+    }
+    if (ec == asio::error::eof || n < 1) {
+        OnDisconnected(conn, DisType::Disconnect);
+        return false;
+    }
+    OnReceive(byteBuffer.data(), n);
+    return true;
+}
+
 void SocketClient::OnReceive(const uint8_t* bytes, size_t length) {
-    // The complete frames of this read are copied once, together, before they are queued.
-    std::shared_ptr<std::vector<uint8_t>> copy;
-    size_t first = 0;
-    FrameCodec::Reassemble(memStream, bytes, length, [&](std::span<const uint8_t> body) {
-        if (!copy) {
-            first = static_cast<size_t>(body.data() - memStream.Data());
-            size_t complete = memStream.Length() - first;
-            copy = std::make_shared<std::vector<uint8_t>>(body.data(), body.data() + complete);
-        }
-        OnReceivedMessage(copy, static_cast<size_t>(body.data() - memStream.Data()) - first,
-                          body.size());
+    // The complete frames of this read are copied once, together; they are queued with those
+    // of the other reads of this wake-up.
+    FrameCodec::Reassemble(memStream, bytes, length, frames, [&](std::span<const uint8_t> all) {
+        auto copy = std::make_shared<const std::vector<uint8_t>>(all.begin(), all.end());
+        for (const FrameCodec::FrameSlice& f : frames) OnReceivedMessage(copy, f);
     });
-    if (!received.empty()) NetGameMgr::AddEvents(received);
 }
 
 void SocketClient::OnReceivedMessage(const std::shared_ptr<const std::vector<uint8_t>>& bytes,
-                                     size_t offset, size_t length) {
-    received.push_back(NetEvent{Protocal::Message, nullptr, bytes, static_cast<uint32_t>(offset),
-                                static_cast<uint32_t>(length)});
+                                     const FrameCodec::FrameSlice& frame) {
+    received.push_back(NetEvent{Protocal::Message, nullptr, bytes, frame.offset, frame.length});
 }
 
 void SocketClient::OnDisconnected(const ConnectionPtr& conn, DisType dis) {
     if (conn->ended) return;
+    // Messages read before the end come first.
+    if (!received.empty()) NetGameMgr::AddEvents(received);
     conn->ended = true;
     conn->connected = false;
     // Only this connection is released: a stale completion must not take down the

@@ -15,6 +15,7 @@
 
 #include "engine/core/Object.h"
 #include "host/net/DisType.h"
+#include "host/net/FrameCodec.h"
 #include "host/net/MemoryStream.h"
 #include "host/net/NetEvent.h"
 #include "host/resources/TimerGameMgr.h"
@@ -84,9 +85,11 @@ private:
     void OnConnect(const ConnectionPtr& conn, const std::error_code& ec);
     void BeginRead(const ConnectionPtr& conn);
     void OnRead(const ConnectionPtr& conn, const std::error_code& ec, size_t n);
+    // False once the connection has ended.
+    bool Consume(const ConnectionPtr& conn, const std::error_code& ec, size_t n);
     void OnReceive(const uint8_t* bytes, size_t length);
-    void OnReceivedMessage(const std::shared_ptr<const std::vector<uint8_t>>& bytes, size_t offset,
-                           size_t length);
+    void OnReceivedMessage(const std::shared_ptr<const std::vector<uint8_t>>& bytes,
+                           const FrameCodec::FrameSlice& frame);
     void OnClosed(const ConnectionPtr& conn);
     void OnDisconnected(const ConnectionPtr& conn, DisType dis);
     void OnConnectFailed();
@@ -102,6 +105,7 @@ private:
     MemoryStream memStream;
     // The messages of one read, queued together; io thread only.
     std::vector<NetEvent> received;
+    std::vector<FrameCodec::FrameSlice> frames;
     std::vector<uint8_t> byteBuffer;
     engine::Ref<TimerGameMgr> timerManager;
     std::shared_ptr<TimerInfo> timerInfo;

@@ -122,17 +122,21 @@ TEST(FrameCodec, FramesCarryABigEndianLengthAndRefuseWhatDoesNotFit) {
 
 TEST(FrameCodec, ReassemblyKeepsOnlyThePartialFrame) {
     host::MemoryStream mem;
+    std::vector<host::FrameCodec::FrameSlice> frames;
     std::vector<Bytes> bodies;
     auto feed = [&](const Bytes& bytes) {
         host::FrameCodec::Reassemble(
-            mem, bytes.data(), bytes.size(),
-            [&](std::span<const uint8_t> b) { bodies.emplace_back(b.begin(), b.end()); });
+            mem, bytes.data(), bytes.size(), frames, [&](std::span<const uint8_t> all) {
+                for (const auto& f : frames)
+                    bodies.emplace_back(all.begin() + f.offset, all.begin() + f.offset + f.length);
+            });
     };
     feed({0, 2, 'a', 'b', 0, 3, 'c'});
     EXPECT_EQ(bodies, (std::vector<Bytes>{{'a', 'b'}}));
-    EXPECT_EQ(mem.Bytes(), (Bytes{0, 3, 'c'})) << "the partial frame moves to the start";
+    EXPECT_EQ(mem.Bytes(), (Bytes{0, 3, 'c'})) << "only the partial frame is held";
     feed({'d', 'e', 0});
     EXPECT_EQ(bodies.size(), 2u);
+    EXPECT_EQ(bodies[1], (Bytes{'c', 'd', 'e'})) << "completed from the bytes held over";
     EXPECT_EQ(mem.Bytes(), (Bytes{0}));
     feed({0});
     EXPECT_EQ(bodies.size(), 2u) << "an empty frame waits for a third byte";
