@@ -2,8 +2,10 @@
 
 #include <chrono>
 #include <iostream>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 #include "app/GameServer.h"
 
@@ -61,7 +63,14 @@ int RunGameServer(int argc, char** argv) {
     }
     asio::io_context io;
     auto log = [](const std::string& line) { std::cerr << line << "\n"; };
-    GameServer server(io, o.host, static_cast<uint16_t>(o.port), log);
+    std::unique_ptr<GameServer> listening;
+    try {
+        listening = std::make_unique<GameServer>(io, o.host, static_cast<uint16_t>(o.port), log);
+    } catch (const std::system_error& e) {
+        throw std::runtime_error("gameserver cannot listen on " + o.host + ":" +
+                                 std::to_string(o.port) + ": " + e.what());
+    }
+    GameServer& server = *listening;
     std::cout << "gameserver listening on " << o.host << ":" << server.Port() << std::endl;
 
     asio::signal_set signals(io, SIGINT, SIGTERM);
