@@ -1,5 +1,6 @@
 #include "app/GameServer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <optional>
@@ -16,9 +17,10 @@ std::optional<std::string> Command(const std::vector<uint8_t>& body) {
 }
 
 std::vector<uint8_t> StringBody(const std::string& text) {
-    std::vector<uint8_t> out = {static_cast<uint8_t>(text.size() & 0xFF),
-                                static_cast<uint8_t>(text.size() >> 8)};
-    out.insert(out.end(), text.begin(), text.end());
+    std::vector<uint8_t> out(2 + text.size());
+    out[0] = static_cast<uint8_t>(text.size() & 0xFF);
+    out[1] = static_cast<uint8_t>(text.size() >> 8);
+    std::copy(text.begin(), text.end(), out.begin() + 2);
     return out;
 }
 
@@ -55,9 +57,10 @@ private:
                          });
     }
     void Send(Reply reply) {
-        std::vector<uint8_t> frame = {static_cast<uint8_t>(reply.body.size() >> 8),
-                                      static_cast<uint8_t>(reply.body.size() & 0xFF)};
-        frame.insert(frame.end(), reply.body.begin(), reply.body.end());
+        std::vector<uint8_t> frame(2 + reply.body.size());
+        frame[0] = static_cast<uint8_t>(reply.body.size() >> 8);
+        frame[1] = static_cast<uint8_t>(reply.body.size() & 0xFF);
+        std::copy(reply.body.begin(), reply.body.end(), frame.begin() + 2);
         closing_ = reply.close;
         writes_.push_back(std::move(frame));
         if (writes_.size() == 1) WriteNext();

@@ -37,7 +37,7 @@ void NetGameMgr::Initialize() {
 
 void NetGameMgr::AddEvent(int _event, std::shared_ptr<ByteBuffer> data) {
     std::lock_guard lock(m_lockObject);
-    mEvents.push_back(NetEvent{_event, std::move(data)});
+    mEvents.push_back(NetEvent{_event, std::move(data), nullptr, 0, 0});
 }
 
 void NetGameMgr::AddEvents(std::vector<NetEvent>& events) {
