@@ -100,3 +100,50 @@ TEST_F(NetGameMgrTest, DeviceQueriesFollowThePlatform) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NetBindings, ScriptsFindEveryOperationOfBothTypes) {
+    const std::pair<const char*, std::vector<const char*>> types[] = {
+        {"NetGameMgr",
+         {"Initialize", "AddEvent", "Connect", "Disconnect", "SendMessage", "IsConnected", "GetIP",
+          "NetworkState", "GetMacAddress"}},
+        {"ByteBuffer",
+         {"Close",       "WriteByte",   "WriteInt",   "WriteShort",  "WriteLong",  "WriteFloat",
+          "WriteDouble", "WriteString", "WriteBytes", "WriteBuffer", "ReadByte",   "ReadInt",
+          "ReadShort",   "ReadLong",    "ReadFloat",  "ReadDouble",  "ReadString", "ReadBytes",
+          "ReadBuffer",  "ToBytes",     "Flush"}},
+    };
+    for (const auto& [type, names] : types) {
+        const engine::TypeInfo* info = engine::TypeRegistry::Instance().Find(type);
+        ASSERT_NE(info, nullptr) << type;
+        for (const char* name : names)
+            EXPECT_NE(info->FindMethod(name), nullptr) << type << "." << name;
+    }
+    EXPECT_FALSE(engine::TypeRegistry::Instance().Find("ByteBuffer")->constructors.empty());
+}
+
+class ScriptByteBuffer : public nettest::NetFixture {};
+
+TEST_F(ScriptByteBuffer, ScriptsBuildAndTakeApartMessages) {
+    Lua(R"(
+        local w = ByteBuffer.New()
+        w:WriteByte(7); w:WriteShort(65000); w:WriteInt(-5); w:WriteLong(1234567890123)
+        w:WriteFloat(0.5); w:WriteDouble(-2.25); w:WriteString("héllo"); w:WriteBytes("\0\1")
+        w:Flush()
+        local r = ByteBuffer.New(w:ToBytes())
+        decoded = table.concat({r:ReadByte(), r:ReadShort(), r:ReadInt(), r:ReadLong(),
+                                r:ReadFloat(), r:ReadDouble(), r:ReadString(), #r:ReadBuffer()}, " ")
+        pastEnd = select(2, pcall(r.ReadInt, r))
+        local long = ByteBuffer.New()
+        tooLong = select(2, pcall(long.WriteString, long, string.rep("é", 40000)))
+    )");
+    EXPECT_EQ(Global("decoded"), "7 65000 -5 1234567890123 0.5 -2.25 héllo 2");
+    EXPECT_NE(Global("pastEnd").find("ByteBuffer.ReadInt: needs 4 bytes but 0 remain"),
+              std::string::npos)
+        << Global("pastEnd");
+    EXPECT_NE(Global("tooLong").find("80000 bytes of UTF-8"), std::string::npos)
+        << Global("tooLong");
+}
+
+}  // namespace
