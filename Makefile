@@ -5,6 +5,8 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 30
+TSAN_BUILD ?= build-tsan
+SOAK_SECONDS ?= 600
 CMAKE_GEN := -G Ninja
 
 .PHONY: all bootstrap build test test-fast asan demo bench fuzz soak tsan format clean
@@ -47,8 +49,19 @@ fuzz: bootstrap
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	./scripts/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
+# The network tests under ThreadSanitizer: the socket's io thread against the main thread.
+tsan: bootstrap
+	cmake -S . -B $(TSAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGH_TSAN=ON -DGH_BENCH=OFF
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_host_net
+	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ./$(TSAN_BUILD)/tests/test_host_net
+
+# Traffic with reconnects through the real socket and scripts for SOAK_SECONDS (ten minutes).
+soak: build
+	SOAK_SECONDS=$(SOAK_SECONDS) ./$(BUILD)/tests/test_host_net \
+	    --gtest_also_run_disabled_tests --gtest_filter='NetSoak.*'
+
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(TSAN_BUILD)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/ContentPacker.h"
+#include "app/GameServerCommand.h"
 #include "app/HostSession.h"
 #include "engine/core/Log.h"
 #include "engine/core/TypeRegistry.h"
@@ -26,6 +27,7 @@ const char* kUsage = R"(usage:
   gamehost pack SRC --out DIR [--bytecode]
   gamehost annotations --out DIR
   gamehost demo
+  gamehost gameserver [--host 127.0.0.1] [--port N] [--seconds S]
 Runs headless with a fixed step when --frames or --seconds is given, else in real time until
 interrupted.
 )";
@@ -205,6 +207,7 @@ int RunCommandLine(int argc, char** argv) {
         if (command == "pack") return Pack(argc, argv);
         if (command == "annotations") return Annotations(Arguments(argc, argv, 2, {}));
         if (command == "demo") return Demo();
+        if (command == "gameserver") return RunGameServer(argc, argv);
         throw UsageError("unknown command '" + command + "'");
     } catch (const UsageError& e) {
         std::cerr << "gamehost: " << e.what() << "\n" << kUsage;
