@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "host/util/Util.h"
@@ -22,6 +23,8 @@ struct State {
     std::string local;
 
     State() {
+        // Without a display server to talk to, starting SDL's video would only print why not.
+        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return;
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
         if (HasDisplay(SDL_GetCurrentVideoDriver())) {
             system = true;
