@@ -51,7 +51,8 @@ Json ParseObject(const std::string& param) {
 
 engine::WebRequest::Form WebForm::Parse(const std::string& param) {
     engine::WebRequest::Form form;
-    for (const auto& [name, value] : ParseObject(param).items()) {
+    Json root = ParseObject(param);
+    for (const auto& [name, value] : root.items()) {
         if (value.is_null())
             throw std::invalid_argument("the parameter's member \"" + name + "\" is null");
         form.emplace_back(name, TextForm(value));

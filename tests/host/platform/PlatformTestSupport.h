@@ -78,6 +78,8 @@ public:
         return out;
     }
 
+    void ClearMessages() { host::Util::LuaState()->DoString("received = {}", "clear.lua"); }
+
     // Steps frames until `count` messages have arrived or five seconds have passed.
     std::vector<Message> WaitForMessages(size_t count) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);

@@ -13,8 +13,8 @@
 #include "host/platform/Clipboard.h"
 #include "host/platform/Defaultvantosdk.h"
 #include "host/platform/DeviceMacAddress.h"
-#include "host/platform/VANTOGAMESDK.h"
 #include "host/platform/PlatformTestSupport.h"
+#include "host/platform/VANTOGAMESDK.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -86,13 +86,12 @@ struct WithJavaBridge {
 TEST(SdkBridge, MessagesReachScriptsSplitAtTheirBars) {
     Host host;
     VANTOGAMESDK* sdk = VANTOGAMESDK::GetInstance();
-    for (const char* param : {"LOGIN|uid=7", "PAY|first|second|third", "CLOUD_NET_FAILED",
-                              "EMPTY|", "|lonely", "TRAIL|x|"})
+    for (const char* param : {"LOGIN|uid=7", "PAY|first|second|third", "CLOUD_NET_FAILED", "EMPTY|",
+                              "|lonely", "TRAIL|x|"})
         sdk->OnMessage(param);
-    EXPECT_THAT(host.Messages(),
-                ElementsAre(Message{"LOGIN", "uid=7"}, Message{"PAY", "first"},
-                            Message{"CLOUD_NET_FAILED", ""}, Message{"EMPTY", ""},
-                            Message{"", "lonely"}, Message{"TRAIL", "x"}));
+    EXPECT_THAT(host.Messages(), ElementsAre(Message{"LOGIN", "uid=7"}, Message{"PAY", "first"},
+                                             Message{"CLOUD_NET_FAILED", ""}, Message{"EMPTY", ""},
+                                             Message{"", "lonely"}, Message{"TRAIL", "x"}));
 }
 
 TEST(SdkBridge, MessagesAreLoggedExceptThoseCarryingThePassword) {
@@ -196,8 +195,7 @@ TEST(SdkBridge, DeviceLayerCallsTheActivityByName) {
     VANTOGAMESDK* sdk = VANTOGAMESDK::GetInstance();
     ASSERT_NE(dynamic_cast<host::Androidvantosdk*>(sdk->sdkplugins.get()), nullptr);
     EXPECT_THAT(java.bridge->asked,
-                ElementsAre(std::string(host::Androidvantosdk::kPlayerClass) +
-                            ".currentActivity"));
+                ElementsAre(std::string(host::Androidvantosdk::kPlayerClass) + ".currentActivity"));
 
     sdk->Login(3);
     sdk->Upload("{\"a\":1}", -7);
