@@ -142,7 +142,7 @@ TEST_F(Analytics, RecordsWhatTheScriptsReport) {
     TDGameSdk::SetAccount("p-1");
     TDGameSdk::SetLevel(4);
     TDGameSdk::ChargeRequest("O-1|gems_60|6.99|USD|60|card");
-    TDGameSdk::ChargeRequest("O-2|gems_60|6.99|USD|60");   // five fields
+    TDGameSdk::ChargeRequest("O-2|gems_60|6.99|USD|60");  // five fields
     TDGameSdk::ChargeRequest("O-3|gems_60|lots|USD|60|card");
     TDGameSdk::CustomEvent("open_shop");
     TDGameSdk::CustomEvent("gift", "gold,100|source,shop");
@@ -172,8 +172,8 @@ TEST_F(Analytics, ScriptsReachTheFacade) {
     )",
                                      "t.lua");
     EXPECT_THAT(Names(Stored()), ElementsAre("account", "item.purchase", "custom", "custom"));
-    EXPECT_EQ(StoredData(1), (Json{{"account", "p-9"}, {"item", "sword"}, {"number", 2},
-                                   {"price", 15.5}}));
+    EXPECT_EQ(StoredData(1),
+              (Json{{"account", "p-9"}, {"item", "sword"}, {"number", 2}, {"price", 15.5}}));
 }
 
 TEST_F(Analytics, AKilledProcessLosesNoEventAndEachIsDeliveredOnce) {
