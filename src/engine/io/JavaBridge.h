@@ -10,6 +10,8 @@
 
 namespace engine {
 
+class Engine;
+
 // What a Java method takes here: texts and 32-bit signed integers, in order.
 using JavaArg = std::variant<std::string, int32_t>;
 using JavaArgs = std::vector<JavaArg>;
@@ -44,6 +46,15 @@ public:
 
     static JavaBridge* Current();
     static void SetCurrent(std::shared_ptr<JavaBridge> bridge);
+
+    // Native code's way back: calls the operation `method` with one text on the components of
+    // the root object named `objectName`. Callable from any thread; the call happens on the
+    // main thread, in DeliverMessages, in the order the messages were sent.
+    static void SendMessage(const std::string& objectName, const std::string& method,
+                            const std::string& text);
+    // Delivers what was sent since the last delivery. A missing object or operation, or an
+    // operation that throws, is logged and skipped.
+    static void DeliverMessages(Engine& engine);
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 
 #include "engine/core/Engine.h"
 #include "engine/io/WebRequest.h"
@@ -95,7 +96,9 @@ engine::Task AnalyticsClient::UploadLoop(std::weak_ptr<AnalyticsClient> weak) {
         }
         const Options& o = self->options_;
         retry = retry == 0 ? o.firstRetrySeconds : std::min(retry * 2, o.maxRetrySeconds);
-        Util::LogWarning("analytics upload failed, retrying in " + std::to_string(retry) +
+        char pause[32];
+        std::snprintf(pause, sizeof pause, "%.3g", retry);
+        Util::LogWarning(std::string("analytics upload failed, retrying in ") + pause +
                          " s: " + request->Error());
         self.reset();
         co_await WaitRealSeconds(retry);

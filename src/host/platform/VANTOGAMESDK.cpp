@@ -80,6 +80,8 @@ void VANTOGAMESDK::Initialize() {
 }
 
 void VANTOGAMESDK::Update() {
+    // This object is the one that the native layer answers.
+    engine::JavaBridge::DeliverMessages(GetEngine());
     if (engine::Keyboard::GetKeyDown(engine::KeyCode::Escape)) sdkplugins->Call("exit", {});
 }
 

@@ -79,7 +79,8 @@ public:
     std::unique_ptr<INativevantosdk> sdkplugins;
 
 protected:
-    // The back key (Escape) going down asks the native layer to exit.
+    // Delivers the native layer's messages, and asks it to exit when the back key (Escape)
+    // went down in this frame.
     void Update() override;
 
 private:

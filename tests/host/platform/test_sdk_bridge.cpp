@@ -2,6 +2,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -211,6 +212,24 @@ TEST(SdkBridge, DeviceLayerCallsTheActivityByName) {
                                      "gamedata", "gameshowaihelp", "copyText", "getdeviceId"));
     EXPECT_EQ(java.activity->calls[0].args, (engine::JavaArgs{int32_t{3}}));
     EXPECT_EQ(java.activity->calls[1].args, (engine::JavaArgs{std::string("{\"a\":1}"), -7}));
+}
+
+TEST(SdkBridge, NativeAnswersArriveOnTheMainThreadInOrder) {
+    Host host;
+    WithJavaBridge java;
+    VANTOGAMESDK::GetInstance();
+    std::thread native([] {
+        engine::JavaBridge::SendMessage("VANTOGAMESDK", "OnMessage", "GAME_LOGIN_SUCCEED|uid=7");
+        engine::JavaBridge::SendMessage("VANTOGAMESDK", "OnMessage", "GAME_PAY_FAILED");
+        engine::JavaBridge::SendMessage("NOBODY", "OnMessage", "LOST|x");
+    });
+    native.join();
+    EXPECT_TRUE(host.Messages().empty());
+    testsupport::LogCapture log;
+    host.engine.Step(1.0f / 30);
+    EXPECT_THAT(host.Messages(), ElementsAre(Message{"GAME_LOGIN_SUCCEED", "uid=7"},
+                                             Message{"GAME_PAY_FAILED", ""}));
+    EXPECT_EQ(log.Texts(engine::LogLevel::Warning).size(), 1u);
 }
 
 TEST(SdkBridge, DeviceLayerAsksForAssetsBelowTheStreamingFolder) {
