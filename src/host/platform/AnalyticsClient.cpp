@@ -80,10 +80,13 @@ engine::Task AnalyticsClient::UploadLoop(std::weak_ptr<AnalyticsClient> weak) {
             co_return;
         }
         if (!request) {
-            co_await engine::WaitUntil([weak, seen] {
+            // Named: a predicate with captures, as a temporary of the co_await expression, is
+            // released twice by GCC 12 when the frame is destroyed while it waits.
+            auto idle = engine::WaitUntil([weak, seen] {
                 auto self = weak.lock();
                 return !self || self->recorded_ != seen;
             });
+            co_await idle;
             continue;
         }
         co_await request;
@@ -101,7 +104,8 @@ engine::Task AnalyticsClient::UploadLoop(std::weak_ptr<AnalyticsClient> weak) {
         Util::LogWarning(std::string("analytics upload failed, retrying in ") + pause +
                          " s: " + request->Error());
         self.reset();
-        co_await WaitRealSeconds(retry);
+        auto pauseOver = WaitRealSeconds(retry);
+        co_await pauseOver;
     }
 }
 

@@ -132,6 +132,10 @@ public:
             res.set_content("down", "text/plain");
         };
         server_.Get("/down", down);
+        server_.Post("/slow", [](const httplib::Request&, httplib::Response& res) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            res.set_content("late", "text/plain");
+        });
         server_.Post("/down", down);
         // One request a connection, so that stopping waits for no idle keep-alive.
         server_.set_keep_alive_max_count(1);

@@ -263,4 +263,12 @@ TEST_F(WebProtocol, ExchangesInFlightTogetherEachEndOnce) {
     EXPECT_EQ(host.Messages().size(), 4u);
 }
 
+TEST_F(WebProtocol, AnExchangeStillInFlightEndsWithTheEngine) {
+    host.ClearMessages();
+    sdk->UrlRequest(service.Url("/slow"), "{}", "late");
+    host.engine.Step(1.0f / 30);
+    EXPECT_TRUE(host.Messages().empty());
+    // The fixture's engine goes away now, with the exchange's frame task suspended.
+}
+
 }  // namespace
