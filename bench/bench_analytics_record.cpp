@@ -2,20 +2,26 @@
 // return (WAL, synchronous=FULL). The fsync dominates both; the ratio shows what the client
 // adds on top (the JSON text, the event id, the prepared statement's bookkeeping). Prints
 // figures only; the goal (client/bare <= 1.5) is reported, never enforced.
+//
+// The disk is shared, so a sync can stall for long: the pair runs interleaved several times
+// and the ratio is taken between the medians.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "host/platform/AnalyticsClient.h"
 
 namespace {
 
 constexpr double kGoal = 1.5;
+constexpr int kRounds = 7;
 
 void RecordEvent(benchmark::State& state, const std::filesystem::path& dir) {
     host::AnalyticsClient::Options options;
@@ -30,10 +36,11 @@ void BareInsert(benchmark::State& state, const std::filesystem::path& dir) {
     sqlite3_open((dir / "bare.sqlite3").string().c_str(), &db);
     sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-    sqlite3_exec(db,
-                 "CREATE TABLE events (id INTEGER PRIMARY KEY AUTOINCREMENT, uid TEXT NOT NULL"
-                 " UNIQUE, time INTEGER NOT NULL, name TEXT NOT NULL, data TEXT NOT NULL)",
-                 nullptr, nullptr, nullptr);
+    sqlite3_exec(
+        db,
+        "CREATE TABLE IF NOT EXISTS events (id INTEGER PRIMARY KEY AUTOINCREMENT, uid TEXT NOT NULL"
+        ", time INTEGER NOT NULL, name TEXT NOT NULL, data TEXT NOT NULL)",
+        nullptr, nullptr, nullptr);
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO events (uid, time, name, data) VALUES (?1, ?2, ?3, ?4)", -1,
                        &insert, nullptr);
@@ -57,11 +64,17 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                nanoseconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+                nanoseconds[run.benchmark_name().substr(0, run.benchmark_name().find('/'))]
+                    .push_back(run.GetAdjustedRealTime());
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> nanoseconds;
+    std::map<std::string, std::vector<double>> nanoseconds;
 };
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
 
 }  // namespace
 
@@ -75,8 +88,15 @@ int main(int argc, char** argv) {
     }
     Recorder recorder;
     try {
-        benchmark::RegisterBenchmark("BareInsert", BareInsert, std::filesystem::path(dir));
-        benchmark::RegisterBenchmark("RecordEvent", RecordEvent, std::filesystem::path(dir));
+        for (int round = 0; round < kRounds; ++round) {
+            std::string suffix = "/" + std::to_string(round);
+            benchmark::RegisterBenchmark(("BareInsert" + suffix).c_str(), BareInsert,
+                                         std::filesystem::path(dir))
+                ->MinTime(0.2);
+            benchmark::RegisterBenchmark(("RecordEvent" + suffix).c_str(), RecordEvent,
+                                         std::filesystem::path(dir))
+                ->MinTime(0.2);
+        }
         benchmark::RunSpecifiedBenchmarks(&recorder);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "analytics benchmark failed: %s\n", e.what());
@@ -87,7 +107,8 @@ int main(int argc, char** argv) {
     auto bare = recorder.nanoseconds.find("BareInsert");
     auto client = recorder.nanoseconds.find("RecordEvent");
     if (bare == recorder.nanoseconds.end() || client == recorder.nanoseconds.end()) return 0;
-    const double ratio = client->second / bare->second;
+    if (bare->second.size() != client->second.size()) return 0;
+    const double ratio = Median(client->second) / Median(bare->second);
     std::printf("ratio client/bare %.3f (goal <= %.1f: %s)\n", ratio, kGoal,
                 ratio <= kGoal ? "met" : "not met");
     return 0;

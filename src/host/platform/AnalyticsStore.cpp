@@ -48,7 +48,7 @@ AnalyticsStore::AnalyticsStore(const std::filesystem::path& file) : file_(file) 
         Exec("PRAGMA synchronous=FULL");
         Exec(
             "CREATE TABLE IF NOT EXISTS events (id INTEGER PRIMARY KEY AUTOINCREMENT,"
-            " uid TEXT NOT NULL UNIQUE, time INTEGER NOT NULL, name TEXT NOT NULL,"
+            " uid TEXT NOT NULL, time INTEGER NOT NULL, name TEXT NOT NULL,"
             " data TEXT NOT NULL)");
         insert_ = Prepare("INSERT INTO events (uid, time, name, data) VALUES (?1, ?2, ?3, ?4)");
         oldest_ = Prepare("SELECT id, uid, time, name, data FROM events ORDER BY id LIMIT ?1");
