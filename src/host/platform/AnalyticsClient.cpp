@@ -41,12 +41,19 @@ void AnalyticsClient::Record(const std::string& name, const Json& data) {
 
 void AnalyticsClient::StartUploads(engine::Engine& engine) {
     if (options_.endpoint.empty() || uploads_.IsRunning()) return;
-    uploads_ = engine.Tasks().Start(UploadLoop(weak_from_this()), "analytics uploads");
+    uploads_ = engine.Tasks().Start(UploadLoop(), "analytics uploads");
 }
 
-std::shared_ptr<engine::WebRequest> AnalyticsClient::SendBatch(std::vector<int64_t>& ids) {
-    std::vector<AnalyticsStore::Event> batch = store_.Oldest(options_.batchSize);
-    if (batch.empty()) return nullptr;
+bool AnalyticsClient::SendBatch(std::vector<int64_t>& ids,
+                                std::shared_ptr<engine::WebRequest>& request) {
+    std::vector<AnalyticsStore::Event> batch;
+    try {
+        batch = store_.Oldest(options_.batchSize);
+    } catch (const std::exception& e) {
+        Util::LogError(std::string("analytics uploads stop: ") + e.what());
+        return false;
+    }
+    if (batch.empty()) return true;
     Json events = Json::array();
     for (const AnalyticsStore::Event& e : batch) {
         ids.push_back(e.id);
@@ -54,58 +61,48 @@ std::shared_ptr<engine::WebRequest> AnalyticsClient::SendBatch(std::vector<int64
         events.push_back(
             {{"id", e.uid}, {"time", e.time}, {"name", e.name}, {"data", std::move(data)}});
     }
-    return engine::WebRequest::PostForm(
+    request = engine::WebRequest::PostForm(
         options_.endpoint,
         {{"key", options_.appKey},
          {"channel", options_.channel},
          {"events", events.dump(-1, ' ', false, Json::error_handler_t::replace)}});
+    return true;
 }
 
-// Holds the client only between waits, so that dropping it ends the loop at its next step.
-engine::Task AnalyticsClient::UploadLoop(std::weak_ptr<AnalyticsClient> weak) {
+bool AnalyticsClient::Settle(const Batch& batch, double& retry) {
+    if (!batch.request->IsError()) {
+        store_.Remove(batch.ids);
+        retry = 0;
+        return true;
+    }
+    retry = retry == 0 ? options_.firstRetrySeconds : std::min(retry * 2, options_.maxRetrySeconds);
+    char pause[32];
+    std::snprintf(pause, sizeof pause, "%.3g", retry);
+    Util::LogWarning(std::string("analytics upload failed, retrying in ") + pause +
+                     " s: " + batch.request->Error());
+    return false;
+}
+
+// The destructor stops this task, so the client is alive at every resumption. The steps
+// between the waits live in plain functions: the coroutine stays small.
+engine::Task AnalyticsClient::UploadLoop() {
     double retry = 0;
     for (;;) {
-        std::vector<int64_t> ids;
-        std::shared_ptr<engine::WebRequest> request;
-        uint64_t seen = 0;
-        if (auto self = weak.lock()) {
-            seen = self->recorded_;
-            try {
-                request = self->SendBatch(ids);
-            } catch (const std::exception& e) {
-                Util::LogError(std::string("analytics upload: ") + e.what());
-                co_return;
-            }
-        } else {
-            co_return;
-        }
-        if (!request) {
-            // Named: a predicate with captures, as a temporary of the co_await expression, is
-            // released twice by GCC 12 when the frame is destroyed while it waits.
-            auto idle = engine::WaitUntil([weak, seen] {
-                auto self = weak.lock();
-                return !self || self->recorded_ != seen;
-            });
+        Batch batch;
+        batch.seen = recorded_;
+        if (!SendBatch(batch.ids, batch.request)) co_return;
+        if (!batch.request) {
+            // Named: a predicate as a temporary of the co_await expression is released twice
+            // by GCC 12 when the frame is destroyed while it waits.
+            auto idle = engine::WaitUntil([this, seen = batch.seen] { return recorded_ != seen; });
             co_await idle;
             continue;
         }
-        co_await request;
-        auto self = weak.lock();
-        if (!self) co_return;
-        if (!request->IsError()) {
-            self->store_.Remove(ids);
-            retry = 0;
-            continue;
+        co_await batch.request;
+        if (!Settle(batch, retry)) {
+            auto pauseOver = WaitRealSeconds(retry);
+            co_await pauseOver;
         }
-        const Options& o = self->options_;
-        retry = retry == 0 ? o.firstRetrySeconds : std::min(retry * 2, o.maxRetrySeconds);
-        char pause[32];
-        std::snprintf(pause, sizeof pause, "%.3g", retry);
-        Util::LogWarning(std::string("analytics upload failed, retrying in ") + pause +
-                         " s: " + request->Error());
-        self.reset();
-        auto pauseOver = WaitRealSeconds(retry);
-        co_await pauseOver;
     }
 }
 

@@ -24,7 +24,7 @@ namespace host {
 // below 400; a failed upload is retried after a pause that doubles up to a ceiling. Each event
 // carries its own random id, so a batch sent again after a crash between delivery and removal
 // can be recognised. The application key is sent with each batch and never stored.
-class AnalyticsClient : public std::enable_shared_from_this<AnalyticsClient> {
+class AnalyticsClient {
 public:
     struct Options {
         std::filesystem::path store;
@@ -50,8 +50,17 @@ public:
     void StartUploads(engine::Engine& engine);
 
 private:
-    static engine::Task UploadLoop(std::weak_ptr<AnalyticsClient> weak);
-    std::shared_ptr<engine::WebRequest> SendBatch(std::vector<int64_t>& ids);
+    struct Batch {
+        std::vector<int64_t> ids;
+        std::shared_ptr<engine::WebRequest> request;
+        uint64_t seen = 0;
+    };
+    // A member: clang 14 cannot emit a free coroutine under the fuzz build's sanitizers.
+    engine::Task UploadLoop();
+    // Removes a delivered batch, or sets the pause before the next try and gives false.
+    bool Settle(const Batch& batch, double& retry);
+    // Starts the upload of the oldest batch, if any; false when the store cannot be read.
+    bool SendBatch(std::vector<int64_t>& ids, std::shared_ptr<engine::WebRequest>& request);
 
     Options options_;
     AnalyticsStore store_;
