@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AnalyticsCommand.h"
 #include "app/ContentPacker.h"
 #include "app/GameServerCommand.h"
 #include "app/HostSession.h"
@@ -26,6 +27,7 @@ const char* kUsage = R"(usage:
                [--print-tree]
   gamehost pack SRC --out DIR [--bytecode]
   gamehost annotations --out DIR
+  gamehost analytics --dump [--data DIR]
   gamehost demo
   gamehost gameserver [--host 127.0.0.1] [--port N] [--seconds S]
 Runs headless with a fixed step when --frames or --seconds is given, else in real time until
@@ -208,6 +210,7 @@ int RunCommandLine(int argc, char** argv) {
         if (command == "annotations") return Annotations(Arguments(argc, argv, 2, {}));
         if (command == "demo") return Demo();
         if (command == "gameserver") return RunGameServer(argc, argv);
+        if (command == "analytics") return AnalyticsCommand(argc, argv, std::cout);
         throw UsageError("unknown command '" + command + "'");
     } catch (const UsageError& e) {
         std::cerr << "gamehost: " << e.what() << "\n" << kUsage;

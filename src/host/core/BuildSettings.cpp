@@ -20,6 +20,12 @@ bool IsLowerAlnum(char c) {
 bool IsUpperHex(char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
 }
+bool IsLowerHex(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+}
+bool IsPrintableAscii(char c) {
+    return c >= 0x20 && c <= 0x7e;
+}
 bool IsHex(char c) {
     return IsUpperHex(c) || (c >= 'a' && c <= 'f');
 }
@@ -60,6 +66,23 @@ public:
         if (!std::all_of(value.begin(), value.end(), allowed))
             Fail(std::string("key \"") + key + "\" must be " + form +
                  " (it has another character)");
+        return value;
+    }
+
+    std::optional<std::string> OptionalSecret(const char* key, size_t length, bool (*allowed)(char),
+                                              const char* form) const {
+        if (!root_.contains(key)) return std::nullopt;
+        return Secret(key, length, allowed, form);
+    }
+
+    std::optional<std::string> OptionalUrl(const char* key) const {
+        std::optional<std::string> value = Optional(key);
+        if (!value) return std::nullopt;
+        bool web = value->rfind("http://", 0) == 0 || value->rfind("https://", 0) == 0;
+        if (!web || value->size() <= value->find("://") + 3 ||
+            value->find_first_of(" \t\r\n") != std::string::npos)
+            Fail(std::string("key \"") + key + "\" must be an http:// or https:// URL, not \"" +
+                 *value + "\"");
         return value;
     }
 
@@ -112,8 +135,11 @@ BuildSettings BuildSettings::Parse(std::string_view text, const std::string& lab
     std::string salt = reader.Secret("AesSalt", 16, IsHex, "16 hexadecimal digits");
     for (size_t i = 0; i < settings.AesSalt.size(); ++i)
         settings.AesSalt[i] = uint8_t(HexValue(salt[2 * i]) << 4 | HexValue(salt[2 * i + 1]));
-    settings.CloudKey = reader.Optional("CloudKey");
-    settings.CloudSecret = reader.Optional("CloudSecret");
+    settings.CloudKey =
+        reader.OptionalSecret("CloudKey", 16, IsPrintableAscii, "16 printable ASCII characters");
+    settings.CloudSecret =
+        reader.OptionalSecret("CloudSecret", 32, IsLowerHex, "32 lower-case hexadecimal digits");
+    settings.AnalyticsURL = reader.OptionalUrl("AnalyticsURL");
     return settings;
 }
 

@@ -25,9 +25,12 @@ struct BuildSettings {
     std::string AnalyticsKey;
     // Written as 16 hexadecimal digits.
     std::array<uint8_t, 8> AesSalt{};
-    // Optional in the file; absent stays absent, a present one must be a string.
+    // Optional in the file; absent stays absent. The cipher key of account requests is 16
+    // printable ASCII characters, their signing secret 32 lower-case hexadecimal digits.
     std::optional<std::string> CloudKey;
     std::optional<std::string> CloudSecret;
+    // Optional: where analytics events are uploaded; without it they are only stored.
+    std::optional<std::string> AnalyticsURL;
 
     // Throws std::runtime_error starting with `label` for text that is not a JSON object, a
     // missing key or a value of the wrong form. Unknown keys are left for whoever adds them.

@@ -32,15 +32,17 @@ json Valid() {
 
 TEST(BuildSettingsTest, ParsesValuesAndDecodesSalt) {
     json doc = Valid();
-    doc["CloudKey"] = "ck";
+    doc["CloudKey"] = "Key of 16 chars!";
+    doc["AnalyticsURL"] = "http://127.0.0.1:9/events";
     doc["Unknown"] = 5;
     BuildSettings s = BuildSettings::Parse(doc.dump(), kLabel);
     EXPECT_EQ(s.ConfigURI, "http://127.0.0.1:8080/ti_dro_and/");
     EXPECT_EQ(s.PasswordKey, "abcdefghijklmnopqrstu12");
     EXPECT_EQ(s.AnalyticsKey, "0123456789ABCDEF0123456789ABCDEF");
     EXPECT_EQ(s.AesSalt, (std::array<uint8_t, 8>{0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0xFF}));
-    EXPECT_EQ(s.CloudKey, "ck");
+    EXPECT_EQ(s.CloudKey, "Key of 16 chars!");
     EXPECT_EQ(s.CloudSecret, std::nullopt);
+    EXPECT_EQ(s.AnalyticsURL, "http://127.0.0.1:9/events");
 }
 
 TEST(BuildSettingsTest, ApplySetsInitialValuesThatResetKeeps) {
@@ -106,6 +108,11 @@ TEST(BuildSettingsTest, RejectsWrongFormsNamingFileAndKeyButNotTheSecret) {
         {"salt_not_hex", with("AesSalt", "001122334455667g"), "\"AesSalt\" must be 16"},
         {"salt_long", with("AesSalt", "00112233445566778"), "(it has 17"},
         {"cloud_not_string", with("CloudSecret", json::array()), "\"CloudSecret\" must be a"},
+        {"cloud_key_short", with("CloudKey", "fifteen chars.."), "\"CloudKey\" must be 16"},
+        {"cloud_key_unprintable", with("CloudKey", "sixteen chars..\t"), "another character"},
+        {"cloud_secret_upper", with("CloudSecret", "0123456789ABCDEF0123456789abcdef"),
+         "\"CloudSecret\" must be 32 lower-case"},
+        {"analytics_url_scheme", with("AnalyticsURL", "ftp://h/e"), "\"AnalyticsURL\" must be"},
     };
     for (const Case& c : cases) {
         std::string message;

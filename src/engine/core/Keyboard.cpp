@@ -1,0 +1,62 @@
+#include "engine/core/Keyboard.h"
+
+#include <array>
+
+#include "engine/core/Engine.h"
+
+namespace engine {
+namespace {
+
+constexpr size_t kKeys = static_cast<size_t>(KeyCode::Backspace) + 1;
+
+struct KeyState {
+    bool held = false;
+    int downFrame = -1;
+};
+
+struct State {
+    // Frame numbers restart with every engine; a press recorded under another one is void.
+    const Engine* engine = nullptr;
+    std::array<KeyState, kKeys> keys{};
+};
+
+State& Current() {
+    static State state;
+    Engine* engine = Engine::Current();
+    if (state.engine != engine) state = State{engine, {}};
+    return state;
+}
+
+KeyState& Key(KeyCode key) {
+    return Current().keys[static_cast<size_t>(key)];
+}
+
+int FollowingFrame() {
+    Engine* engine = Engine::Current();
+    return engine ? engine->frameCount + 1 : 0;
+}
+
+}  // namespace
+
+void Keyboard::Press(KeyCode key) {
+    KeyState& k = Key(key);
+    // An auto-repeating held key is not a new press.
+    if (k.held) return;
+    k.held = true;
+    k.downFrame = FollowingFrame();
+}
+
+void Keyboard::Release(KeyCode key) {
+    Key(key).held = false;
+}
+
+bool Keyboard::GetKeyDown(KeyCode key) {
+    Engine* engine = Engine::Current();
+    return engine && Key(key).downFrame == engine->frameCount;
+}
+
+bool Keyboard::GetKey(KeyCode key) {
+    return Key(key).held;
+}
+
+}  // namespace engine
