@@ -47,6 +47,9 @@ public:
                                 std::vector<std::string>& files);
     void CompareAddFile(const VersionDict& addassets, std::vector<std::string>& files);
 
+    // "Update file: 1464KB/2929KB  ": what has arrived of the total, both in whole KB.
+    static std::string UpdateFileLabel(uint64_t bytes, uint64_t totalKB);
+
     // How many times this manager has sent "Startup"; tools wait on it.
     int StartupsSent() const { return startupsSent_; }
 

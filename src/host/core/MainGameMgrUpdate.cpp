@@ -231,6 +231,10 @@ float Fraction(uint64_t bytes, uint64_t total) {
 
 }  // namespace
 
+std::string MainGameMgr::UpdateFileLabel(uint64_t bytes, uint64_t totalKB) {
+    return "Update file: " + std::to_string(bytes / 1024) + "KB/" + std::to_string(totalKB) + "KB  ";
+}
+
 engine::Task MainGameMgr::DownloadGameFile(VersionPass& pass, const std::string& name) {
     for (;;) {
         std::string url = NoCache(GameConst::ResourcsePath() + name);
@@ -238,9 +242,7 @@ engine::Task MainGameMgr::DownloadGameFile(VersionPass& pass, const std::string&
         auto request = engine::WebRequest::GetFile(url, GameConst::CachePath() + name);
         for (;;) {
             uint64_t bytes = pass.downloaded + request->BytesReceived();
-            UpdateProgress("Update file: " + std::to_string(bytes / 1024) + "KB/" +
-                               std::to_string(pass.totalKB) + "KB  ",
-                           Fraction(bytes, pass.total));
+            UpdateProgress(UpdateFileLabel(bytes, pass.totalKB), Fraction(bytes, pass.total));
             if (request->IsDone()) break;
             co_await engine::NextFrame();
         }
