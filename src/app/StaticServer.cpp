@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <fstream>
 #include <stdexcept>
 
@@ -79,6 +80,8 @@ void StaticServer::Start(const std::string& host, int port) {
     if (port_ < 0)
         throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port));
     thread_ = std::thread([this] { server_->listen_after_bind(); });
+    // A stop before the loop runs would be lost.
+    while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void StaticServer::Stop() {

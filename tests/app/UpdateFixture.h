@@ -33,7 +33,6 @@ inline fs::path TempDir(const std::string& tag) {
 // A copy of the small content tree, to change before packing.
 inline fs::path CopyContent(const fs::path& dest) {
     fs::copy(fs::path(GH_FIXTURES) / "content", dest, fs::copy_options::recursive);
-    fs::copy(fs::path(GH_FIXTURES) / "package", dest / "package", fs::copy_options::recursive);
     return dest;
 }
 
@@ -106,7 +105,8 @@ public:
         port_ = port == 0 ? server_.bind_to_any_port("127.0.0.1")
                           : (server_.bind_to_port("127.0.0.1", port) ? port : -1);
         thread_ = std::thread([this] { server_.listen_after_bind(); });
-        server_.wait_until_ready();
+        // A stop before the loop runs would be lost.
+        while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return port_;
     }
     void Stop() {
