@@ -1,6 +1,12 @@
 #pragma once
 
+#include <fcntl.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,6 +23,8 @@
 #include "app/ContentPacker.h"
 #include "engine/io/FileUtil.h"
 #include "host/util/Util.h"
+
+extern "C" char** environ;
 
 namespace updatetest {
 
@@ -95,6 +103,11 @@ public:
     enum class Fault { Status500, Cut, Short };
 
     explicit FaultServer(fs::path root) : root_(std::move(root)) {
+        // Takes over a port whose closed connections still linger.
+        server_.set_socket_options([](int sock) {
+            int yes = 1;
+            ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        });
         server_.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
             Handle(req, res);
         });
@@ -178,6 +191,119 @@ private:
     httplib::Server server_;
     std::thread thread_;
     int port_ = 0;
+};
+
+// A child process with its standard output (and error) on a pipe.
+class Child {
+public:
+    explicit Child(const std::vector<std::string>& args) {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        std::vector<std::string> copy = args;
+        std::vector<char*> argv;
+        for (auto& a : copy) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[1]);
+        out_ = fds[0];
+    }
+    ~Child() {
+        Kill(SIGKILL);
+        Wait();
+        if (out_ >= 0) ::close(out_);
+    }
+    // One line of output, without its line feed; empty at the end.
+    std::string ReadLine() {
+        std::string line;
+        char c;
+        while (::read(out_, &c, 1) == 1 && c != '\n') line += c;
+        return line;
+    }
+    std::string ReadAll() {
+        std::string all;
+        char buf[4096];
+        ssize_t n;
+        while ((n = ::read(out_, buf, sizeof buf)) > 0) all.append(buf, static_cast<size_t>(n));
+        return all;
+    }
+    void Kill(int signal) {
+        if (pid_ > 0 && !waited_) ::kill(pid_, signal);
+    }
+    // The exit code, or 128 + the signal that ended it.
+    int Wait() {
+        if (pid_ <= 0 || waited_) return status_;
+        int status = 0;
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+        waited_ = true;
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return status_;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+    bool waited_ = false;
+    int status_ = -1;
+};
+
+// A port where nothing answers: connections are taken and closed at once, each request line
+// noted with its time. It keeps the port for a real server to take over.
+class DeadPort {
+public:
+    DeadPort() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        int on = 1;
+        ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        ::listen(fd_, 16);
+        socklen_t len = sizeof addr;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+        port_ = ntohs(addr.sin_port);
+        thread_ = std::thread([this] { Accept(); });
+    }
+    ~DeadPort() { Close(); }
+    int Port() const { return port_; }
+    void Close() {
+        if (fd_ < 0) return;
+        ::shutdown(fd_, SHUT_RDWR);
+        thread_.join();
+        ::close(fd_);
+        fd_ = -1;
+    }
+    std::vector<std::pair<std::chrono::steady_clock::time_point, std::string>> Requests() {
+        std::lock_guard lock(mutex_);
+        return requests_;
+    }
+
+private:
+    void Accept() {
+        for (;;) {
+            int c = ::accept(fd_, nullptr, nullptr);
+            if (c < 0) return;
+            char buf[2048];
+            ssize_t n = ::recv(c, buf, sizeof buf, 0);
+            std::string head(buf, n > 0 ? static_cast<size_t>(n) : 0);
+            ::close(c);
+            std::lock_guard lock(mutex_);
+            requests_.emplace_back(std::chrono::steady_clock::now(),
+                                   head.substr(0, head.find('\r')));
+        }
+    }
+    int fd_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::vector<std::pair<std::chrono::steady_clock::time_point, std::string>> requests_;
 };
 
 }  // namespace updatetest
