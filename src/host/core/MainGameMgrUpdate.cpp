@@ -232,14 +232,17 @@ float Fraction(uint64_t bytes, uint64_t total) {
 }  // namespace
 
 std::string MainGameMgr::UpdateFileLabel(uint64_t bytes, uint64_t totalKB) {
-    return "Update file: " + std::to_string(bytes / 1024) + "KB/" + std::to_string(totalKB) + "KB  ";
+    return "Update file: " + std::to_string(bytes / 1024) + "KB/" + std::to_string(totalKB) +
+           "KB  ";
 }
 
+// Game and data files are not flushed one by one: a file that a power cut loses is found by
+// its digest at the next repair, and a flush per file would make the update disk-bound.
 engine::Task MainGameMgr::DownloadGameFile(VersionPass& pass, const std::string& name) {
     for (;;) {
         std::string url = NoCache(GameConst::ResourcsePath() + name);
         Util::Log("Update file: " + url);
-        auto request = engine::WebRequest::GetFile(url, GameConst::CachePath() + name);
+        auto request = engine::WebRequest::GetFile(url, GameConst::CachePath() + name, false);
         for (;;) {
             uint64_t bytes = pass.downloaded + request->BytesReceived();
             UpdateProgress(UpdateFileLabel(bytes, pass.totalKB), Fraction(bytes, pass.total));
@@ -260,7 +263,7 @@ engine::Task MainGameMgr::DownloadGameFile(VersionPass& pass, const std::string&
 engine::Task MainGameMgr::DownloadDataFile(VersionPass& pass, const std::string& name) {
     std::string url = NoCache(GameConst::DataResPath() + name);
     Util::Log("Update file: " + url);
-    auto request = engine::WebRequest::GetFile(url, GameConst::CachePath() + name);
+    auto request = engine::WebRequest::GetFile(url, GameConst::CachePath() + name, false);
     for (;;) {
         UpdateProgress("Update config",
                        Fraction(pass.downloaded + request->BytesReceived(), pass.total));
@@ -321,6 +324,7 @@ engine::Task MainGameMgr::DownloadAddFile(const std::string& name, uint64_t& dow
     for (;;) {
         std::string url = NoCache(GameConst::ResourcsePath() + name);
         Util::Log("Update file: " + url);
+        // No list records an add-on and none is digested again, so each goes to disk whole.
         auto request = engine::WebRequest::GetFile(url, GameConst::CachePath() + name);
         for (;;) {
             if (AddRequestState) {
