@@ -18,6 +18,9 @@
 #include "host/core/Notice.h"
 #include "host/core/PreloadMediator.h"
 #include "host/core/PreloadViewData.h"
+#include "host/core/ThreadEvent.h"
+#include "host/core/ThreadGameMgr.h"
+#include "host/script/LuaGameMgr.h"
 #include "host/ui/PreloadView.h"
 
 namespace {
@@ -195,6 +198,27 @@ TEST_F(StartupFlowTest, UpdateFetchesWhatChangedAndRepairDigestsEverything) {
     EXPECT_EQ(server_->Count("/res/data/items.txt"), 2u);
     EXPECT_EQ(AppFacade::Instance()->HasMediator(host::PreloadMediator::NAME), false)
         << "the restart's loading screen went at its Startup";
+}
+
+TEST_F(StartupFlowTest, AScriptHearsTheWorkerOnTheMainThread) {
+    fs::path src = Content("v1");
+    WriteText(src / "config.txt", "GameVersion@0\n");
+    WriteText(src / "lua" / "main.lua",
+              "heard = {}\n"
+              "function main() end\n"
+              "function onextract(name, p) heard[#heard + 1] = name end\n"
+              "function heardtext() return table.concat(heard, ',') end\n");
+    PackedGame game = PackAs(src, "v1");
+    ASSERT_TRUE(BootToStartup(game));
+    auto* lua = AppFacade::Instance()->GetManager<host::LuaGameMgr>();
+    auto* worker = AppFacade::Instance()->GetManager<host::ThreadGameMgr>();
+    auto ev = std::make_shared<host::ThreadEvent>(host::Notice::EXTRACT_STREAM);
+    ev->evParams = {engine::Value(std::string()), engine::Value((dir_ / "copy").string() + "/")};
+    worker->AddEvent(ev, lua->FunctionForScript("onextract"));
+    auto heard = [] { return host::Util::InvokeLuaFunction<std::string>("heardtext"); };
+    ASSERT_TRUE(StepUntil([&] { return heard().ends_with("ExtractFinish"); }));
+    EXPECT_TRUE(heard().starts_with("ExtractUpdate,")) << heard();
+    EXPECT_TRUE(fs::exists(dir_ / "copy" / "index.u3dres"));
 }
 
 TEST_F(StartupFlowTest, AFailedDataFileEndsTheBoot) {
