@@ -8,6 +8,7 @@
 
 #include "UpdateFixture.h"
 #include "app/HostSession.h"
+#include "engine/core/TaskScheduler.h"
 #include "engine/io/HttpClient.h"
 #include "engine/io/Preferences.h"
 #include "engine/mvc/Mediator.h"
@@ -275,6 +276,20 @@ TEST_F(StartupFlowTest, AddOnsAreHeldBackThenFetchedOnRequestAndPauseWithTheSwit
 
     Main()->CheckGameAddAsset();  // nothing left: straight to the end
     ASSERT_TRUE(StepUntil([&] { return calls() == "progress,finish:1,finish:1"; }));
+
+    // A restart stops a download under way and runs the flow again from the configuration.
+    fs::remove(Cache() / "addast.u3dres");
+    Main()->AddRequestState = false;
+    Main()->CheckGameAddAsset();
+    StepUntil([] { return false; }, 0.1);
+    engine::TaskScheduler& tasks = session_->GetEngine().Tasks();
+    EXPECT_TRUE(tasks.IsRunning("StartAddAsset"));
+    recorder_->labels.clear();
+    Main()->ExitGame();
+    EXPECT_FALSE(tasks.IsRunning("StartAddAsset"));
+    ASSERT_TRUE(StepUntil([&] { return Startups() > 1; }));
+    EXPECT_EQ(recorder_->labels.front(), "Loading config file");
+    EXPECT_EQ(calls(), "") << "the scripts were started afresh";
 }
 
 }  // namespace
