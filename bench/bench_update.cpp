@@ -1,6 +1,6 @@
 // The update path against the tools a person would use instead, each measured in the same run
 // on the same files from a warm page cache:
-//   - an update of 500 files (200 MiB) from the loopback server   vs curl fetching the URLs
+//   - an update of 500 files (200 MiB, one of them 100 MiB)       vs curl fetching the URLs
 //   - a repair pass that digests every cached file                 vs md5sum over the files
 //   - the first start's extraction of the packaged files           vs cp
 //   - unzipping a 200 MiB archive                                  vs unzip -q
@@ -116,6 +116,12 @@ void Report(const char* what, double ours, double theirs, const char* tool, doub
                 tool, theirs, ratio, goal);
 }
 
+// A spawned child starts with this process's peak resident size as its own, which would charge
+// the files generated here to the host; "5" resets the peak to what is resident now.
+void ResetPeakMemory() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
 class Bench {
 public:
     Bench() {
@@ -151,11 +157,12 @@ private:
         std::mt19937 random(7);
         fs::create_directories(work_ / "files");
         std::string list = engine::file::ReadText(Game() / "filever.txt");
+        // One file holds half of the total, so the peak memory shows whether bodies stream.
         uint64_t left = kTotalBytes;
         for (int i = 0; i < kFiles; ++i) {
-            uint64_t size = i + 1 == kFiles
-                                ? left
-                                : (kTotalBytes / kFiles) / 2 + random() % (kTotalBytes / kFiles);
+            uint64_t share = (kTotalBytes / 2) / (kFiles - 1);
+            uint64_t size = i == 0 ? kTotalBytes / 2 : share / 2 + random() % share;
+            if (i + 1 == kFiles) size = left;
             size = std::min(size, left);
             left -= size;
             std::string name = "f" + std::to_string(i) + ".bytes";
@@ -166,11 +173,9 @@ private:
             names_.push_back(name);
         }
         // The start-up as it is before the update: extracted and current without the files.
-        std::string before = list.substr(0, list.size());
         engine::file::WriteAtomic(work_ / "filever-before.txt",
                                   engine::file::ReadText(Game() / "filever.txt"));
         engine::file::WriteAtomic(Game() / "filever.txt", list);
-        fullList_ = list;
 
         CopyTree(work_ / "packed" / "package", work_ / "extract-package");
         fs::path res = work_ / "extract-package" / "assets" / "ResFiles";
@@ -204,6 +209,7 @@ private:
 
     void UpdateAndRepair() {
         Snapshot();
+        ResetPeakMemory();
         fs::path data = work_ / "data";
         long peak = 0;
         double update = Measure([&] { CopyTree(work_ / "snapshot", data); },
@@ -299,7 +305,6 @@ private:
     fs::path work_;
     std::string exe_;
     std::vector<std::string> names_;
-    std::string fullList_;
     double idle_ = 0;
 };
 

@@ -74,7 +74,14 @@ std::vector<std::string> PackagedFiles() {
 // Streams one packaged file to `target`; the name appears only once the copy is whole, so an
 // interrupted start never leaves a truncated file that looks extracted.
 void CopyPackaged(const std::string& name, const std::string& target) {
+    std::string source = GameConst::AssetsPath() + name;
     std::string part = target + ".part";
+    if (source.find("://") == std::string::npos) {
+        // A package folder: the kernel copies, as a file copy tool would.
+        std::filesystem::copy_file(source, part, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::rename(part, target);
+        return;
+    }
     FILE* out = std::fopen(part.c_str(), "wb");
     if (!out) throw std::runtime_error(engine::file::ErrorText("cannot create", part, errno));
     try {
