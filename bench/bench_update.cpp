@@ -76,11 +76,13 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// Runs `prepare` (untimed) then `run`, kRuns times; the median seconds.
+// Runs `prepare` (untimed) then `run`, kRuns times; the median seconds. Dirty pages left by the
+// step before are written out first, so each run starts from the same quiet disk.
 double Measure(const std::function<void()>& prepare, const std::function<double()>& run) {
     std::vector<double> times;
     for (int i = 0; i < kRuns; ++i) {
         prepare();
+        ::sync();
         times.push_back(run());
     }
     return Median(times);
