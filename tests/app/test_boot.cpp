@@ -310,6 +310,11 @@ TEST(BootCommandLine, BadInputNamesWhatIsWrong) {
         {"run --package /nonexistent/pkg", 1, "/nonexistent/pkg"},
         {"run --package x --frames 0", 2, "--frames takes a positive whole number"},
         {"bogus", 2, "unknown command 'bogus'"},
+        {"run --package x --timeout 5", 2, "--timeout and --uncapped go with --exit-after-startup"},
+        {"run --package x --exit-after-startup soon", 2, "--exit-after-startup takes a number"},
+        {"serve", 2, "serve needs the folder"},
+        {"serve /nonexistent/tree", 1, "cannot serve '/nonexistent/tree'"},
+        {"serve . --port 70000", 2, "--port takes a number from 0 to 65535"},
     };
     for (const auto& c : cases) {
         std::string command = std::string(GH_GAMEHOST_EXE) + " " + c.args + " 2>&1";
