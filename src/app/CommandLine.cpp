@@ -218,6 +218,15 @@ int Annotations(Arguments args) {
     return 0;
 }
 
+// Serve reports a bad command line as std::invalid_argument.
+int ServeCommand(int argc, char** argv) {
+    try {
+        return Serve(argc, argv);
+    } catch (const std::invalid_argument& e) {
+        throw UsageError(e.what());
+    }
+}
+
 }  // namespace
 
 int RunCommandLine(int argc, char** argv) {
@@ -231,12 +240,9 @@ int RunCommandLine(int argc, char** argv) {
             return Run(Arguments(argc, argv, 2, {"print-tree", "progress", "uncapped"}));
         if (command == "pack") return Pack(argc, argv);
         if (command == "annotations") return Annotations(Arguments(argc, argv, 2, {}));
-        if (command == "serve") return Serve(argc, argv);
+        if (command == "serve") return ServeCommand(argc, argv);
         if (command == "demo") return Demo(Arguments(argc, argv, 2, {"window"}).Has("window"));
         throw UsageError("unknown command '" + command + "'");
-    } catch (const std::invalid_argument& e) {
-        std::cerr << "gamehost: " << e.what() << "\n" << kUsage;
-        return 2;
     } catch (const UsageError& e) {
         std::cerr << "gamehost: " << e.what() << "\n" << kUsage;
         return 2;
