@@ -148,7 +148,12 @@ engine::Task MainGameMgr::ExtractStream() {
         auto ev = std::make_shared<ThreadEvent>(Notice::EXTRACT_STREAM);
         ev->evParams = {engine::Value(std::string()), engine::Value(GameConst::CachePath())};
         auto state = std::make_shared<ExtractionState>();
-        facade->GetManager<ThreadGameMgr>()->AddEvent(ev, [state](const NotiData& data) {
+        auto* worker = facade->GetManager<ThreadGameMgr>();
+        if (!worker) {
+            Util::LogError("cannot extract the packaged resources: there is no ThreadGameMgr");
+            co_return;
+        }
+        worker->AddEvent(ev, [state](const NotiData& data) {
             if (data.evName == Notice::EXTRACT_UPDATE) {
                 state->progress.store(std::any_cast<float>(data.evParam));
             } else if (data.evName == Notice::EXTRACT_FINISH) {
