@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -70,11 +72,53 @@ Archive OpenFile(const std::filesystem::path& path) {
     return Archive(archive);
 }
 
+using RangeReader = std::function<std::vector<uint8_t>(uint64_t offset, uint64_t size)>;
+
+uint32_t Le32(const uint8_t* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+uint16_t Le16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+
+// The entry names exactly as the central directory stores them. The zip library shows a NUL
+// inside a name as a space, and a name that hides a NUL must be refused, not renamed. Empty
+// when the directory cannot be read this way (zip64, damage); the library then has the say.
+std::vector<std::string> RawNames(uint64_t length, const RangeReader& read) {
+    constexpr uint64_t kEndSize = 22;
+    constexpr uint64_t kMaxComment = 65535;
+    if (length < kEndSize) return {};
+    uint64_t tailStart = length > kEndSize + kMaxComment ? length - kEndSize - kMaxComment : 0;
+    std::vector<uint8_t> tail = read(tailStart, length - tailStart);
+    if (tail.size() < kEndSize) return {};
+    for (size_t at = tail.size() - kEndSize + 1; at-- > 0;) {
+        if (Le32(&tail[at]) != 0x06054b50) continue;
+        uint16_t count = Le16(&tail[at + 10]);
+        uint32_t size = Le32(&tail[at + 12]);
+        uint32_t offset = Le32(&tail[at + 16]);
+        if (offset == 0xFFFFFFFF || static_cast<uint64_t>(offset) + size > length) return {};
+        std::vector<uint8_t> dir = read(offset, size);
+        std::vector<std::string> names;
+        size_t p = 0;
+        for (uint16_t i = 0; i < count; ++i) {
+            if (p + 46 > dir.size() || Le32(&dir[p]) != 0x02014b50) return {};
+            size_t nameLength = Le16(&dir[p + 28]);
+            size_t skip = 46 + nameLength + Le16(&dir[p + 30]) + Le16(&dir[p + 32]);
+            if (p + skip > dir.size()) return {};
+            names.emplace_back(reinterpret_cast<const char*>(&dir[p + 46]), nameLength);
+            p += skip;
+        }
+        return names;
+    }
+    return {};
+}
+
 class Unpacker {
 public:
-    Unpacker(zip_t* archive, std::string label, uint64_t length, std::string target,
-             const Zip::Action& action, size_t buffSize)
+    Unpacker(zip_t* archive, std::string label, uint64_t length, std::vector<std::string> rawNames,
+             std::string target, const Zip::Action& action, size_t buffSize)
         : archive_(archive),
+          rawNames_(std::move(rawNames)),
           label_(std::move(label)),
           length_(std::max<uint64_t>(length, 1)),
           target_(std::move(target)),
@@ -98,7 +142,12 @@ private:
         std::string filePart = name.substr(name.find_last_of('/') + 1);
         if (!filePart.empty()) {
             if (st.comp_size == 0) return false;
-            Write(index, name);
+            if (index < rawNames_.size() && rawNames_[index].find('\0') != std::string::npos) {
+                engine::Log::Error("refused zip entry '" + name + "' in " + label_ +
+                                   ": the name holds a NUL byte");
+            } else {
+                Write(index, name);
+            }
         }
         position_ += kLocalHeaderSize + name.size() + st.comp_size;
         if (action_) action_(static_cast<float>(std::min(position_, length_)) / length_);
@@ -145,6 +194,7 @@ private:
     }
 
     zip_t* archive_;
+    std::vector<std::string> rawNames_;
     std::string label_;
     uint64_t length_;
     std::string target_;
@@ -158,8 +208,12 @@ private:
 void Zip::UnZipDirectory(std::span<const uint8_t> stream, const std::string& unZipDirecotyPath,
                          const Action& action, size_t buffSize) {
     Archive archive = OpenMemory(stream);
-    Unpacker(archive.get(), "the zip archive in memory", stream.size(), unZipDirecotyPath, action,
-             buffSize)
+    std::vector<std::string> raw = RawNames(stream.size(), [&](uint64_t offset, uint64_t size) {
+        auto piece = stream.subspan(offset, size);
+        return std::vector<uint8_t>(piece.begin(), piece.end());
+    });
+    Unpacker(archive.get(), "the zip archive in memory", stream.size(), std::move(raw),
+             unZipDirecotyPath, action, buffSize)
         .Run();
 }
 
@@ -169,7 +223,17 @@ void Zip::UnZipDirectory(const std::filesystem::path& archivePath,
     Archive archive = OpenFile(archivePath);
     std::error_code ec;
     uint64_t length = std::filesystem::file_size(archivePath, ec);
-    Unpacker(archive.get(), "zip archive '" + archivePath.string() + "'", ec ? 0 : length,
+    if (ec) length = 0;
+    std::ifstream in(archivePath, std::ios::binary);
+    std::vector<std::string> raw = RawNames(length, [&](uint64_t offset, uint64_t size) {
+        std::vector<uint8_t> piece(size);
+        in.clear();
+        in.seekg(static_cast<std::streamoff>(offset));
+        in.read(reinterpret_cast<char*>(piece.data()), static_cast<std::streamsize>(size));
+        piece.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+        return piece;
+    });
+    Unpacker(archive.get(), "zip archive '" + archivePath.string() + "'", length, std::move(raw),
              unZipDirecotyPath, action, buffSize)
         .Run();
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <any>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -251,6 +252,21 @@ TEST(Zip, RefusesEntriesThatWouldLandOutsideTheFolder) {
     EXPECT_FALSE(fs::exists("/tmp/gh-absolute-escape.txt"));
     EXPECT_EQ(log.Texts(engine::LogLevel::Error).size(), 3u);
     fs::remove_all(base);
+}
+
+TEST(Zip, RefusesANameThatHidesANul) {
+    auto bytes = MakeZip({{"evilXname.txt", "x"}, {"fine.txt", "ok"}});
+    // Both copies of the name, in the local header and the central directory.
+    for (size_t at = 0; at + 9 <= bytes.size(); ++at)
+        if (std::memcmp(&bytes[at], "evilXname", 9) == 0) bytes[at + 4] = '\0';
+    fs::path out = Scratch("nul");
+    testsupport::LogCapture log;
+    host::Zip::UnZipDirectory(bytes, out.string() + "/", {}, 2048);
+    EXPECT_EQ(engine::file::ReadText(out / "fine.txt"), "ok");
+    EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 1);
+    ASSERT_EQ(log.Texts(engine::LogLevel::Error).size(), 1u);
+    EXPECT_NE(log.Texts(engine::LogLevel::Error)[0].find("NUL"), std::string::npos);
+    fs::remove_all(out);
 }
 
 TEST(Zip, ADamagedArchiveNamesWhatIsWrong) {
