@@ -6,17 +6,24 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "app/AnalyticsCommand.h"
 #include "app/ContentPacker.h"
+#include "app/Demo.h"
 #include "app/GameServerCommand.h"
 #include "app/HostSession.h"
+#include "app/Serve.h"
+#include "app/StartupRun.h"
+#include "app/TerminalProgress.h"
 #include "engine/core/Log.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/lua/LuaAnnotations.h"
+#include "host/core/AppFacade.h"
 
 namespace app {
 namespace {
@@ -24,14 +31,18 @@ namespace {
 const char* kUsage = R"(usage:
   gamehost run --package DIR [--data DIR] [--frames N | --seconds S] [--screen WxH]
                [--language NAME] [--reachability none|carrier|lan] [--device-id ID]
-               [--print-tree]
+               [--print-tree] [--progress]
+               [--exit-after-startup S [--timeout S] [--uncapped]]
   gamehost pack SRC --out DIR [--bytecode]
+  gamehost serve DIR [--host 127.0.0.1] [--port N]
   gamehost annotations --out DIR
   gamehost analytics --dump [--data DIR]
-  gamehost demo
+  gamehost demo [--window]
   gamehost gameserver [--host 127.0.0.1] [--port N] [--seconds S]
 Runs headless with a fixed step when --frames or --seconds is given, else in real time until
 interrupted.
+With --exit-after-startup the host runs in real time and ends S seconds after its start-up
+has finished; --timeout gives up (exit code 3), --uncapped drops the frame-rate limit.
 )";
 
 struct UsageError : std::runtime_error {
@@ -90,6 +101,35 @@ engine::NetworkReachability ParseReachability(const std::string& text) {
 
 volatile std::sig_atomic_t interrupted = 0;
 
+double ParseSeconds(const std::string& option, const std::string& text) {
+    double value = -1;
+    try {
+        size_t used = 0;
+        value = std::stod(text, &used);
+        if (used != text.size()) value = -1;
+    } catch (const std::exception&) {
+    }
+    if (value < 0)
+        throw UsageError("--" + option + " takes a number of seconds, not '" + text + "'");
+    return value;
+}
+
+std::optional<StartupRun::Options> ParseStartupRun(Arguments& args) {
+    bool uncapped = args.Has("uncapped");
+    args.Take("uncapped");
+    std::string timeout = args.Take("timeout");
+    if (!args.Has("exit-after-startup")) {
+        if (uncapped || !timeout.empty())
+            throw UsageError("--timeout and --uncapped go with --exit-after-startup");
+        return std::nullopt;
+    }
+    StartupRun::Options run;
+    run.afterStartup = ParseSeconds("exit-after-startup", args.Take("exit-after-startup"));
+    if (!timeout.empty()) run.timeout = ParseSeconds("timeout", timeout);
+    run.uncapped = uncapped;
+    return run;
+}
+
 int Run(Arguments args) {
     HostSession::Options options;
     if (!args.Has("package")) throw UsageError("run needs --package DIR");
@@ -115,7 +155,9 @@ int Run(Arguments args) {
     std::string seconds = args.Take("seconds");
     bool printTree = args.Has("print-tree");
     args.Take("print-tree");
-    options.startFromPackage = true;
+    bool progress = args.Has("progress");
+    args.Take("progress");
+    std::optional<StartupRun::Options> startupRun = ParseStartupRun(args);
     args.ExpectNoneLeft();
     if (!frames.empty() && !seconds.empty())
         throw UsageError("give --frames or --seconds, not both");
@@ -132,8 +174,15 @@ int Run(Arguments args) {
     }
 
     HostSession session(options);
+    if (progress)
+        host::AppFacade::Instance()->RegisterMediator(std::make_shared<TerminalProgress>(stderr));
     session.Boot();
     engine::Engine& engine = session.GetEngine();
+    if (startupRun) {
+        int status = StartupRun::Run(session, *startupRun);
+        if (printTree) std::cout << session.DescribeTree() << std::flush;
+        return status;
+    }
     if (frameCount > 0) {
         engine.RunFixedFrames(frameCount);
     } else if (secondCount > 0) {
@@ -173,27 +222,13 @@ int Annotations(Arguments args) {
     return 0;
 }
 
-int Demo() {
-    namespace fs = std::filesystem;
-    fs::path source = fs::path(GH_EXAMPLES_DIR) / "demo";
-    fs::path work = fs::temp_directory_path() / "gamehost-demo";
-    std::cerr << "gamehost demo: packing " << source.string() << "\n";
-    ContentPacker::Options pack;
-    pack.source = source;
-    pack.out = work / "packed";
-    pack.progress = [](const std::string& line) { std::cerr << line << "\n"; };
-    ContentPacker(pack).Run();
-    std::cerr << "gamehost demo: booting the packed package headless for 3 seconds\n";
-    HostSession::Options options;
-    options.package = work / "packed" / "package";
-    options.data = work / "data";
-    options.startFromPackage = true;
-    fs::remove_all(*options.data);
-    HostSession session(options);
-    session.Boot();
-    session.GetEngine().RunFixedSeconds(3);
-    std::cout << session.DescribeTree() << std::flush;
-    return 0;
+// Serve reports a bad command line as std::invalid_argument.
+int ServeCommand(int argc, char** argv) {
+    try {
+        return Serve(argc, argv);
+    } catch (const std::invalid_argument& e) {
+        throw UsageError(e.what());
+    }
 }
 
 }  // namespace
@@ -205,10 +240,12 @@ int RunCommandLine(int argc, char** argv) {
     }
     std::string command = argv[1];
     try {
-        if (command == "run") return Run(Arguments(argc, argv, 2, {"print-tree"}));
+        if (command == "run")
+            return Run(Arguments(argc, argv, 2, {"print-tree", "progress", "uncapped"}));
         if (command == "pack") return Pack(argc, argv);
         if (command == "annotations") return Annotations(Arguments(argc, argv, 2, {}));
-        if (command == "demo") return Demo();
+        if (command == "serve") return ServeCommand(argc, argv);
+        if (command == "demo") return Demo(Arguments(argc, argv, 2, {"window"}).Has("window"));
         if (command == "gameserver") return RunGameServer(argc, argv);
         if (command == "analytics") return AnalyticsCommand(argc, argv, std::cout);
         throw UsageError("unknown command '" + command + "'");

@@ -5,18 +5,14 @@
 #include <stdexcept>
 
 #include "engine/assets/Resources.h"
-#include "engine/core/Log.h"
 #include "engine/io/Package.h"
 #include "engine/io/Preferences.h"
-#include "host/core/AppFacade.h"
 #include "host/core/BuildSettings.h"
-#include "host/core/GameConst.h"
-#include "host/core/MainGameMgr.h"
 #include "host/util/AesTool.h"
 
 namespace app {
 
-HostSession::HostSession(const Options& options) : startFromPackage_(options.startFromPackage) {
+HostSession::HostSession(const Options& options) {
     engine::Device::Overrides device = options.device;
     if (options.data) device.dataPath = std::filesystem::absolute(*options.data).string();
     engine::Device::Configure(device);
@@ -53,21 +49,6 @@ HostSession::~HostSession() {
 
 void HostSession::Boot() {
     engine_->LoadScene(0);
-    if (startFromPackage_) engine_->Tasks().Start(StartFromPackage(), "start from the package");
-}
-
-engine::Task HostSession::StartFromPackage() {
-    std::string index = host::GameConst::AssetsPath() + "index.u3dres";
-    if (!std::filesystem::exists(index)) {
-        engine::Log::Warning("the package ships no resources (" + index +
-                             " is missing): waiting for an update");
-        co_return;
-    }
-    co_await engine::WaitUntil(
-        [] { return host::AppFacade::Instance()->GetManager<host::MainGameMgr>() != nullptr; });
-    // Package mode: bundles and scripts are read where the package keeps them.
-    host::GameConst::GameState = true;
-    host::AppFacade::Instance()->GetManager<host::MainGameMgr>()->UpdateVersionFinish();
 }
 
 std::string HostSession::DescribeTree() const {

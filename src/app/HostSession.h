@@ -23,10 +23,6 @@ public:
         std::filesystem::path package;
         std::optional<std::filesystem::path> data;
         engine::Device::Overrides device;
-        // Start from the resources the package ships, once the boot has made its managers,
-        // instead of waiting for an update from the resource server. Only a package that
-        // ships them ("assets/ResFiles/index.u3dres") starts this way.
-        bool startFromPackage = false;
     };
 
     // Throws std::runtime_error naming the file or folder at fault.
@@ -42,9 +38,6 @@ public:
     std::string DescribeTree() const;
 
 private:
-    engine::Task StartFromPackage();
-
-    bool startFromPackage_ = false;
     std::filesystem::path data_;
     std::shared_ptr<engine::Package> package_;
     std::unique_ptr<engine::Engine> engine_;

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "UpdateFixture.h"
 #include "app/ContentPacker.h"
 #include "app/HostSession.h"
+#include "app/StaticServer.h"
 #include "engine/assets/AssetBundleManifest.h"
 #include "engine/assets/BundleWriter.h"
 #include "engine/core/Engine.h"
@@ -263,13 +265,19 @@ TEST(BootCommandLine, APackagedGameStartsItsScriptsFromThePackage) {
                           std::filesystem::copy_options::recursive);
     std::ofstream(dir / "src" / "lua" / "main.lua")
         << "function main()\n  print('main ran')\n  local t = nil\n  print(t.field)\nend\n";
+    // Package mode: the configuration says the game runs from what the package ships.
+    std::ofstream(dir / "src" / "config.txt") << "GameVersion@0\n";
     int status = -1;
     std::string out =
         RunGamehost("pack " + (dir / "src").string() + " --out " + (dir / "out").string(), &status);
     ASSERT_EQ(status, 0) << out;
+    app::StaticServer server(dir / "out" / "server");
+    server.Start("127.0.0.1", 0);
+    updatetest::PointAt(dir / "out" / "package", server.BaseUrl());
     out = RunGamehost("run --package " + (dir / "out" / "package").string() + " --data " +
-                          (dir / "data").string() + " --frames 10",
+                          (dir / "data").string() + " --exit-after-startup 0.2 --timeout 30",
                       &status);
+    server.Stop();
     std::filesystem::remove_all(dir);
     EXPECT_EQ(status, 0) << out;
     EXPECT_NE(out.find("main ran"), std::string::npos) << out;
@@ -284,6 +292,12 @@ TEST(BootCommandLine, TheDemoSaysHelloFromLua) {
     EXPECT_EQ(status, 0) << out;
     EXPECT_NE(out.find("hello from Lua"), std::string::npos) << out;
     EXPECT_NE(out.find("one second later"), std::string::npos) << out;
+    EXPECT_NE(out.find("Extracting files"), std::string::npos) << out;
+    EXPECT_NE(out.find("the bundle says: Hello from the demo's first bundle. (updated from the "
+                       "resource server)"),
+              std::string::npos)
+        << "the second start downloads the changed bundle\n"
+        << out;
 }
 
 TEST(BootCommandLine, BadInputNamesWhatIsWrong) {
@@ -296,6 +310,11 @@ TEST(BootCommandLine, BadInputNamesWhatIsWrong) {
         {"run --package /nonexistent/pkg", 1, "/nonexistent/pkg"},
         {"run --package x --frames 0", 2, "--frames takes a positive whole number"},
         {"bogus", 2, "unknown command 'bogus'"},
+        {"run --package x --timeout 5", 2, "--timeout and --uncapped go with --exit-after-startup"},
+        {"run --package x --exit-after-startup soon", 2, "--exit-after-startup takes a number"},
+        {"serve", 2, "serve needs the folder"},
+        {"serve /nonexistent/tree", 1, "cannot serve '/nonexistent/tree'"},
+        {"serve . --port 70000", 2, "--port takes a number from 0 to 65535"},
     };
     for (const auto& c : cases) {
         std::string command = std::string(GH_GAMEHOST_EXE) + " " + c.args + " 2>&1";

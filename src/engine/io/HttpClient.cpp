@@ -31,8 +31,10 @@ constexpr int kIdlePollMs = 1000;
 // and an older copy survives until the new one is on disk.
 class DownloadFile {
 public:
-    explicit DownloadFile(std::filesystem::path destination)
-        : destination_(std::move(destination)), part_(destination_.string() + ".part") {}
+    DownloadFile(std::filesystem::path destination, bool flush)
+        : destination_(std::move(destination)),
+          part_(destination_.string() + ".part"),
+          flush_(flush) {}
     DownloadFile(const DownloadFile&) = delete;
     DownloadFile& operator=(const DownloadFile&) = delete;
     ~DownloadFile() {
@@ -54,7 +56,7 @@ public:
     bool Commit() {
         if (fd_ < 0 && !Create()) return false;
         // Flushed before the rename: after a power cut the name must not point at lost data.
-        if (::fsync(fd_) != 0) return Fail("cannot write");
+        if (flush_ && ::fsync(fd_) != 0) return Fail("cannot write");
         int closed = ::close(fd_);
         fd_ = -1;
         if (closed != 0) return Fail("cannot write");
@@ -87,6 +89,7 @@ private:
 
     std::filesystem::path destination_;
     std::filesystem::path part_;
+    bool flush_;
     int fd_ = -1;
     bool created_ = false;
     std::string error_;
@@ -117,7 +120,7 @@ bool IsPackageUrl(const std::string& url) {
 struct WriteFailed {};
 
 void CopyFromPackage(State& state) {
-    DownloadFile file(state.destination);
+    DownloadFile file(state.destination, state.flushToDisk);
     try {
         Package::StreamUrl(state.url, [&](std::span<const uint8_t> chunk) {
             if (!file.Write(chunk)) throw WriteFailed{};
@@ -275,7 +278,7 @@ struct HttpClient::Transfer {
         state->contentLength = length;
         // An error page is not the file that was asked for.
         if (state->kind == State::Kind::GetFile && status < 400)
-            file = std::make_unique<DownloadFile>(state->destination);
+            file = std::make_unique<DownloadFile>(state->destination, state->flushToDisk);
     }
 
     // Records the outcome; the caller releases `done` once the transfer, and with it any
@@ -299,7 +302,8 @@ struct HttpClient::Transfer {
             return;
         }
         if (state->kind == State::Kind::GetFile) {
-            if (!file) file = std::make_unique<DownloadFile>(state->destination);
+            if (!file)
+                file = std::make_unique<DownloadFile>(state->destination, state->flushToDisk);
             if (!file->Commit()) SetNetworkError(*state, NamingUrl(file->Error(), *state));
         }
     }

@@ -28,6 +28,7 @@ struct WebRequest::State {
     const Kind kind;
     const std::string url;
     std::filesystem::path destination;  // GetFile
+    bool flushToDisk = true;            // GetFile
     std::string body;                   // PostForm, already encoded
 
     std::atomic<bool> abortRequested{false};

@@ -57,9 +57,11 @@ std::shared_ptr<WebRequest> WebRequest::Get(const std::string& url) {
 }
 
 std::shared_ptr<WebRequest> WebRequest::GetFile(const std::string& url,
-                                                const std::filesystem::path& destination) {
+                                                const std::filesystem::path& destination,
+                                                bool flushToDisk) {
     auto state = std::make_shared<State>(State::Kind::GetFile, url);
     state->destination = destination;
+    state->flushToDisk = flushToDisk;
     HttpClient::Submit(state);
     return std::shared_ptr<WebRequest>(new WebRequest(std::move(state)));
 }

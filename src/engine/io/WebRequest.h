@@ -20,9 +20,12 @@ public:
 
     // The body is kept in memory (text or bytes).
     static std::shared_ptr<WebRequest> Get(const std::string& url);
-    // The body streams to `destination`, never held whole in memory.
+    // The body streams to `destination`, never held whole in memory, and takes that name only
+    // once complete. With `flushToDisk` it is also on disk by then, which survives a power cut
+    // but costs a disk write per file; without, it survives the process being killed.
     static std::shared_ptr<WebRequest> GetFile(const std::string& url,
-                                               const std::filesystem::path& destination);
+                                               const std::filesystem::path& destination,
+                                               bool flushToDisk = true);
     // application/x-www-form-urlencoded POST.
     static std::shared_ptr<WebRequest> PostForm(const std::string& url, const Form& fields);
 

@@ -145,6 +145,10 @@ const Member kManagerMembers[] = {
     {"AssetGameMgr", "GetAssetBundle", Op},
     {"AssetGameMgr", "GetAssetBundleName", Op},
     {"MainGameMgr", "AddRequestState", P, rw},
+    {"MainGameMgr", "CheckGameAddAsset", Op},
+    {"MainGameMgr", "ExitGame", Op},
+    {"MainGameMgr", "RepairGame", Op},
+    {"ThreadGameMgr", "AddEvent", Op},
     {"DepthGameMgr", "Initialize", Op},
 };
 

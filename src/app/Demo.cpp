@@ -1,0 +1,101 @@
+#include "app/Demo.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <regex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/ContentPacker.h"
+#include "app/StaticServer.h"
+#include "engine/io/FileUtil.h"
+
+extern char** environ;
+
+namespace app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void Pack(const fs::path& source, const fs::path& out) {
+    ContentPacker::Options options;
+    options.source = source;
+    options.out = out;
+    ContentPacker(options).Run();
+}
+
+// The package asks the resource server named in its settings file.
+void PointAt(const fs::path& package, const std::string& baseUrl) {
+    fs::path setting = package / "assets" / "GameSetting.xml";
+    std::string text = engine::file::ReadText(setting);
+    text = std::regex_replace(text, std::regex(R"(server="[^"]*")"), "server=\"" + baseUrl + "\"");
+    engine::file::WriteAtomic(setting, text);
+}
+
+int RunHost(const fs::path& package, const fs::path& data) {
+    std::vector<std::string> args = {"gamehost",
+                                     "run",
+                                     "--package",
+                                     package.string(),
+                                     "--data",
+                                     data.string(),
+                                     "--exit-after-startup",
+                                     "1.5",
+                                     "--timeout",
+                                     "60",
+                                     "--progress"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv.data(), environ) != 0)
+        throw std::runtime_error("cannot start the host from /proc/self/exe");
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+}  // namespace
+
+int Demo(bool window) {
+    fs::path source = fs::path(GH_EXAMPLES_DIR) / "demo";
+    fs::path work = fs::temp_directory_path() / ("gamehost-demo-" + std::to_string(::getpid()));
+    fs::remove_all(work);
+    if (window)
+        std::cerr << "gamehost demo: this build has no window yet; showing the progress here\n";
+    std::cerr << "gamehost demo: packing " << source.string() << "\n";
+    Pack(source, work / "v1");
+    // The second version changes one text, so the second start downloads exactly its bundle.
+    fs::copy(source, work / "src2", fs::copy_options::recursive);
+    std::ofstream(work / "src2" / "assets" / "texts" / "greeting.txt", std::ios::app)
+        << " (updated from the resource server)";
+    Pack(work / "src2", work / "v2");
+
+    StaticServer server(work / "v1" / "server");
+    server.Start("127.0.0.1", 0);
+    PointAt(work / "v1" / "package", server.BaseUrl());
+    std::cerr << "gamehost demo: serving " << (work / "v1" / "server").string() << " at "
+              << server.BaseUrl() << "\n";
+
+    std::cerr << "gamehost demo: first start: extract the packaged resources, check versions\n";
+    int status = RunHost(work / "v1" / "package", work / "data");
+    if (status == 0) {
+        server.SetRoot(work / "v2" / "server");
+        std::cerr << "gamehost demo: the server now holds a changed bundle; second start\n";
+        status = RunHost(work / "v1" / "package", work / "data");
+    }
+    server.Stop();
+    fs::remove_all(work);
+    if (status == 0) std::cerr << "gamehost demo: done\n";
+    return status;
+}
+
+}  // namespace app
