@@ -249,6 +249,8 @@ TEST(BootCommandLine, RunBootsTheTestPackageHeadless) {
         std::string::npos)
         << out;
     EXPECT_NE(out.find("PreloadView(Clone)"), std::string::npos) << out;
+    // The start-up flow creates the SDK bridge on its own surviving object.
+    EXPECT_NE(out.find("\nVANTOGAMESDK: VANTOGAMESDK"), std::string::npos) << out;
 }
 
 std::string RunGamehost(const std::string& arguments, int* status) {

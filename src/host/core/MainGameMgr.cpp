@@ -55,6 +55,7 @@ void MainGameMgr::Awake() {
     ViewData = std::make_shared<PreloadViewData>();
     // The root carries every manager; it must outlive scene loads, restarts included.
     engine::Engine::DontDestroyOnLoad(GetNode());
+    gamesdk = VANTOGAMESDK::GetInstance();
     engine::Engine::Current()->Tasks().Start(LoadSetting(), "LoadSetting", this);
 }
 

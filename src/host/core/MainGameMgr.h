@@ -9,6 +9,7 @@
 #include "host/core/GameMgr.h"
 #include "host/core/PreloadViewData.h"
 #include "host/core/VersionDict.h"
+#include "host/platform/VANTOGAMESDK.h"
 
 namespace host {
 
@@ -55,6 +56,9 @@ public:
 
     std::shared_ptr<PreloadViewData> ViewData;
     bool AddRequestState = true;
+    // Fetched at creation so the bridge exists, and can take the native layer's messages,
+    // before any script asks for it.
+    engine::Ref<VANTOGAMESDK> gamesdk;
 
 protected:
     void Awake() override;
