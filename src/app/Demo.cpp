@@ -10,9 +10,11 @@
 #include <regex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/ContentPacker.h"
+#include "app/GameServer.h"
 #include "app/StaticServer.h"
 #include "engine/io/FileUtil.h"
 
@@ -37,6 +39,19 @@ void PointAt(const fs::path& package, const std::string& baseUrl) {
     std::string text = engine::file::ReadText(setting);
     text = std::regex_replace(text, std::regex(R"(server="[^"]*")"), "server=\"" + baseUrl + "\"");
     engine::file::WriteAtomic(setting, text);
+}
+
+// The demo's scripts find their game server in the remote configuration, which every start
+// fetches afresh.
+void AnnounceGameServer(const fs::path& serverRoot, uint16_t port) {
+    for (const auto& entry : fs::directory_iterator(serverRoot)) {
+        fs::path config = entry.path() / "config.txt";
+        if (!entry.is_directory() || !fs::exists(config)) continue;
+        std::string text = engine::file::ReadText(config);
+        if (!text.empty() && text.back() != '\n') text += '\n';
+        engine::file::WriteAtomic(config,
+                                  text + "DemoGameServer@127.0.0.1:" + std::to_string(port) + "\n");
+    }
 }
 
 int RunHost(const fs::path& package, const fs::path& data) {
@@ -79,6 +94,13 @@ int Demo(bool window) {
         << " (updated from the resource server)";
     Pack(work / "src2", work / "v2");
 
+    asio::io_context io;
+    GameServer gameServer(io, "127.0.0.1", 0, [](const std::string&) {});
+    std::thread gameServerThread([&io] { io.run(); });
+    AnnounceGameServer(work / "v1" / "server", gameServer.Port());
+    AnnounceGameServer(work / "v2" / "server", gameServer.Port());
+    std::cerr << "gamehost demo: game server at 127.0.0.1:" << gameServer.Port() << "\n";
+
     StaticServer server(work / "v1" / "server");
     server.Start("127.0.0.1", 0);
     PointAt(work / "v1" / "package", server.BaseUrl());
@@ -93,6 +115,8 @@ int Demo(bool window) {
         status = RunHost(work / "v1" / "package", work / "data");
     }
     server.Stop();
+    io.stop();
+    gameServerThread.join();
     fs::remove_all(work);
     if (status == 0) std::cerr << "gamehost demo: done\n";
     return status;

@@ -295,6 +295,7 @@ TEST(BootCommandLine, TheDemoSaysHelloFromLua) {
     EXPECT_NE(out.find("hello from Lua"), std::string::npos) << out;
     EXPECT_NE(out.find("one second later"), std::string::npos) << out;
     EXPECT_NE(out.find("Extracting files"), std::string::npos) << out;
+    EXPECT_NE(out.find("network demo: the server replied pong"), std::string::npos) << out;
     EXPECT_NE(out.find("the bundle says: Hello from the demo's first bundle. (updated from the "
                        "resource server)"),
               std::string::npos)

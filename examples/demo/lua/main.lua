@@ -1,5 +1,6 @@
 -- The demo's entry. The host runs this file once its resources are current and calls main.
 local greeting = require "demo.greeting"
+local network = require "demo.network"
 
 function main()
     print("hello from Lua: " .. greeting.text())
@@ -13,6 +14,16 @@ function main()
         coroutine.wait(1)
         print(("one second later: %d frames have run"):format(frames))
     end)
+
+    -- The demo's tool names a game server in the remote configuration; a bare run has none.
+    -- The network manager is initialised after main returns, so connect a frame later.
+    local host, port = GameConfig.Get("DemoGameServer", ""):match("^(.-):(%d+)$")
+    if host then
+        coroutine.start(function()
+            coroutine.step()
+            network.run(host, tonumber(port))
+        end)
+    end
 end
 
 function pause()
