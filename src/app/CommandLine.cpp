@@ -12,6 +12,7 @@
 
 #include "app/ContentPacker.h"
 #include "app/HostSession.h"
+#include "app/Presentation.h"
 #include "engine/core/Log.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/lua/LuaAnnotations.h"
@@ -22,7 +23,7 @@ namespace {
 const char* kUsage = R"(usage:
   gamehost run --package DIR [--data DIR] [--frames N | --seconds S] [--screen WxH]
                [--language NAME] [--reachability none|carrier|lan] [--device-id ID]
-               [--print-tree]
+               [--print-tree] [--screenshot FILE.png] [--window] [--input FILE]
   gamehost pack SRC --out DIR [--bytecode]
   gamehost annotations --out DIR
   gamehost demo
@@ -112,6 +113,11 @@ int Run(Arguments args) {
     bool printTree = args.Has("print-tree");
     args.Take("print-tree");
     options.startFromPackage = true;
+    Presentation::Options shown;
+    if (args.Has("screenshot")) shown.screenshot = args.Take("screenshot");
+    if (args.Has("input")) shown.input = args.Take("input");
+    shown.window = args.Has("window");
+    args.Take("window");
     args.ExpectNoneLeft();
     if (!frames.empty() && !seconds.empty())
         throw UsageError("give --frames or --seconds, not both");
@@ -130,6 +136,7 @@ int Run(Arguments args) {
     HostSession session(options);
     session.Boot();
     engine::Engine& engine = session.GetEngine();
+    Presentation presentation(engine, shown);
     if (frameCount > 0) {
         engine.RunFixedFrames(frameCount);
     } else if (secondCount > 0) {
@@ -139,6 +146,7 @@ int Run(Arguments args) {
         std::signal(SIGTERM, [](int) { interrupted = 1; });
         engine.RunRealtime([] { return interrupted != 0; });
     }
+    presentation.Finish();
     if (printTree) std::cout << session.DescribeTree() << std::flush;
     return 0;
 }
@@ -201,7 +209,7 @@ int RunCommandLine(int argc, char** argv) {
     }
     std::string command = argv[1];
     try {
-        if (command == "run") return Run(Arguments(argc, argv, 2, {"print-tree"}));
+        if (command == "run") return Run(Arguments(argc, argv, 2, {"print-tree", "window"}));
         if (command == "pack") return Pack(argc, argv);
         if (command == "annotations") return Annotations(Arguments(argc, argv, 2, {}));
         if (command == "demo") return Demo();
