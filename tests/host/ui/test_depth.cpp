@@ -58,11 +58,13 @@ protected:
     DepthGameMgr* Make(uitest::UiWorld& w, Vector2 size) {
         std::string layers;
         for (const char* name : kLayers)
-            layers += std::string(layers.empty() ? "" : ",") + R"({"name": ")" + name +
-                      R"(", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}})";
+            layers +=
+                std::string(layers.empty() ? "" : ",") + R"({"name": ")" + name +
+                R"(", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}})";
         w.Build(R"({"name": "UIRoot", "tag": "UIRoot", "rect": {"sizeDelta": [)" +
-                    std::to_string(size.x) + "," + std::to_string(size.y) + R"(]},
-                     "children": [)" + layers + "]}");
+                std::to_string(size.x) + "," + std::to_string(size.y) + R"(]},
+                     "children": [)" +
+                layers + "]}");
         auto* depth = w.Build(R"({"name": "Mgr"})")->AddComponent<DepthGameMgr>();
         depth->Initialize();
         return depth;
@@ -217,8 +219,8 @@ protected:
         session->GetEngine().Step(1.0f / 30);
         return node;
     }
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("gh-ui-boot-" + std::to_string(::getpid()));
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("gh-ui-boot-" + std::to_string(::getpid()));
     std::unique_ptr<app::HostSession> session;
 };
 

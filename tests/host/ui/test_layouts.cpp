@@ -22,8 +22,8 @@ protected:
     template <class L>
     L* MakeList(Vector2 viewport, int count, bool withTemplate = true) {
         engine::Node* scroll = world.Build(R"({"name": "Scroll", "position": [360, 640, 0],
-            "rect": {"sizeDelta": [)" + std::to_string(viewport.x) + "," +
-                                           std::to_string(viewport.y) +
+            "rect": {"sizeDelta": [)" + std::to_string(viewport.x) +
+                                           "," + std::to_string(viewport.y) +
                                            R"(]}, "components": [{"type": "ScrollRect"}],
             "children": [{"name": "Content", "rect": {"sizeDelta": [)" +
                                            std::to_string(viewport.x) + R"(, 0]}}]})");

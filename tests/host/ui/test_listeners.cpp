@@ -25,7 +25,8 @@ class ListenerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         world.Build(R"({"name": "EventSystem", "components": [{"type": "EventSystem"}]})");
-        root = world.Build(R"({"name": "Root", "position": [360, 640, 0], "rect": {"sizeDelta": [720, 1280]},
+        root = world.Build(
+            R"({"name": "Root", "position": [360, 640, 0], "rect": {"sizeDelta": [720, 1280]},
           "components": [{"type": "Canvas"}, {"type": "GraphicRaycaster"}],
           "children": [
             {"name": "Scroll", "rect": {"sizeDelta": [720, 600]},
@@ -245,7 +246,8 @@ TEST_F(ListenerTest, LuaListenerPassesDataBeforeTheRecordAndReleasesOnDestroy) {
 
 TEST_F(ListenerTest, ComListenerReportsOnlyTheFirstControl) {
     engine::Node* node = world.Build(R"({"name": "Both", "rect": {},
-        "components": [{"type": "Toggle"}, {"type": "Slider"}]})", root);
+        "components": [{"type": "Toggle"}, {"type": "Slider"}]})",
+                                     root);
     auto* l = host::UIComListener::Get(node, engine::Value("d"));
     auto change = MakeRecorder();
     l->onChange = change;
@@ -259,7 +261,8 @@ TEST_F(ListenerTest, ComListenerReportsOnlyTheFirstControl) {
 
 TEST_F(ListenerTest, ComListenerSubscribesAnInputFieldOnlyToWhatWasSetAtStart) {
     engine::Node* node = world.Build(R"({"name": "Input", "rect": {},
-        "components": [{"type": "InputField"}]})", root);
+        "components": [{"type": "InputField"}]})",
+                                     root);
     auto* l = host::UIComListener::Get(node);
     auto change = MakeRecorder(), submit = MakeRecorder();
     l->onChange = change;

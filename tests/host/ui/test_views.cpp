@@ -89,7 +89,8 @@ TEST(LanguageComponents, WithoutScriptsOrBundlesTheTemplateStands) {
     EXPECT_EQ(empty->GetComponent<engine::Text>()->GetText(), "kept");
     engine::Node* image = world.Build(R"({"name": "I", "rect": {},
         "components": [{"type": "Image"}, {"type": "LangUIImage", "fields": {"module": "m", "sprite": "s"}}]})");
-    EXPECT_EQ(image->GetComponent<engine::Image>()->GetSprite(), nullptr) << "missing images clear it";
+    EXPECT_EQ(image->GetComponent<engine::Image>()->GetSprite(), nullptr)
+        << "missing images clear it";
 }
 
 }  // namespace
