@@ -1,5 +1,6 @@
 #include "engine/ui/Image.h"
 
+#include "engine/assets/AssetBundle.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Node.h"
 #include "engine/ui/RectTransform.h"
@@ -15,6 +16,12 @@ GH_TYPE(Image, "Image") {
 
 void Image::SetSpriteValue(const Value& value) {
     if (value.IsString()) {
+        // A sprite of a loaded bundle by its asset path, else a built-in image.
+        if (auto sprite = std::dynamic_pointer_cast<Sprite>(
+                AssetBundle::ResolveReference(value.AsString(), &Sprite::StaticType()))) {
+            sprite_ = sprite;
+            return;
+        }
         auto texture = Resources::LoadTexture(value.AsString());
         sprite_ = texture ? std::make_shared<Sprite>(
                                 texture, Rect{0, 0, static_cast<float>(texture->width()),

@@ -1,5 +1,7 @@
 #include "host/ui/UILayout.h"
 
+#include "engine/assets/AssetBundle.h"
+#include "engine/assets/AssetBundle.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Node.h"
 #include "host/ui/ScriptCall.h"
@@ -31,8 +33,13 @@ void UILayout::SetItemRenderer(std::shared_ptr<engine::Template> value) {
 
 void UILayout::SetItemRendererValue(const engine::Value& value) {
     if (value.IsString()) {
-        auto tmpl = engine::Resources::LoadTemplate(value.AsString());
-        if (!tmpl) throw std::invalid_argument("no built-in template \"" + value.AsString() + "\"");
+        // An asset path of a loaded bundle, as templates refer to assets, else a built-in one.
+        const std::string& name = value.AsString();
+        auto tmpl = std::dynamic_pointer_cast<engine::Template>(
+            engine::AssetBundle::ResolveReference(name, &engine::Template::StaticType()));
+        if (!tmpl) tmpl = engine::Resources::LoadTemplate(name);
+        if (!tmpl)
+            throw std::invalid_argument("no template \"" + name + "\" is loaded or built in");
         SetItemRenderer(tmpl);
         return;
     }

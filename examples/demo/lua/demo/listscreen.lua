@@ -1,0 +1,25 @@
+-- The demo's first screen: a scrolling list of ten thousand entries shown by a dozen reused rows.
+local listscreen = {}
+
+listscreen.COUNT = 10000
+
+local function describe(index)
+    return ("Entry %d"):format(index), ("#%05d"):format(index * 7919 % 100000)
+end
+
+-- Shows the screen in the module layer (or under `parent`) and returns its node.
+function listscreen.show(parent, count)
+    local assets = MgrUtil.GetAssetGameMgr()
+    local screen = Util.AddChild(parent or MgrUtil.GetDepthGameMgr().UIModule,
+                                 assets:LoadAsset("ui/listscreen.prefab"))
+    local layout = Util.Find(screen, "Scroll/Content"):GetComponent("UILayout")
+    layout.onUpdate = function(item, index)
+        local label, detail = describe(index)
+        item:Find("Label"):GetComponent("Text").text = label
+        item:Find("Detail"):GetComponent("Text").text = detail
+    end
+    layout:SetDataCount(count or listscreen.COUNT)
+    return screen
+end
+
+return listscreen
