@@ -9,6 +9,8 @@ end
 
 -- Shows the screen in the module layer (or under `parent`) and returns its node.
 function listscreen.show(parent, count)
+    -- Very tall screens keep their content clear of the bands at the top and bottom.
+    MgrUtil.GetDepthGameMgr():Adjust(1400)
     local assets = MgrUtil.GetAssetGameMgr()
     local screen = Util.AddChild(parent or MgrUtil.GetDepthGameMgr().UIModule,
                                  assets:LoadAsset("ui/listscreen.prefab"))
