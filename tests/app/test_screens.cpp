@@ -101,15 +101,16 @@ protected:
         pack.out = Scratch() / "packed";
         app::ContentPacker(pack).Run();
     }
-    fs::path Shoot(const std::string& screen, const std::string& name) {
+    fs::path Shoot(const std::string& screen, const std::string& name,
+                   const std::string& extra = "--frames 10") {
         fs::path shot = Scratch() / (name + ".png");
         int status = 0;
-        std::string out = testsupport::RunCommand(
-            std::string(GH_GAMEHOST_EXE) + " run --package " +
-                (Scratch() / "packed" / "package").string() + " --data " +
-                (Scratch() / ("data-" + name)).string() + " --frames 10 --screen " + screen +
-                " --screenshot " + shot.string(),
-            &status);
+        std::string out =
+            testsupport::RunCommand(std::string(GH_GAMEHOST_EXE) + " run --package " +
+                                        (Scratch() / "packed" / "package").string() + " --data " +
+                                        (Scratch() / ("data-" + name)).string() + " --screen " +
+                                        screen + " --screenshot " + shot.string() + " " + extra,
+                                    &status);
         EXPECT_EQ(status, 0) << out;
         return shot;
     }
@@ -121,6 +122,20 @@ TEST_F(ListScreen, WideScreen) {
 
 TEST_F(ListScreen, TallScreen) {
     ExpectLooksLike(Shoot("720x1560", "list_tall"), "list_tall");
+}
+
+// A fling recorded as a pointer session, replayed in a window (SDL's offscreen display, so the
+// test needs no screen): the list has moved on and rebound its rows.
+TEST_F(ListScreen, AReplayedFlingInAWindowScrollsTheList) {
+    fs::path session = Scratch() / "fling.txt";
+    std::ofstream(session) << "# a fling upwards\n25 down 360 300\n"
+                           << "26 move 360 360\n27 move 360 480\n28 move 360 600\n"
+                           << "29 move 360 720\n30 move 360 840\n30 up 360 840\n";
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    fs::path shot =
+        Shoot("720x1280", "list_fling", "--window --frames 60 --input " + session.string());
+    ::unsetenv("SDL_VIDEODRIVER");
+    ExpectLooksLike(shot, "list_fling");
 }
 
 }  // namespace

@@ -17,20 +17,22 @@ GH_TYPE(EventSystem, "EventSystem") {
 }
 
 namespace {
-std::vector<EventSystem*>& Live() {
-    static std::vector<EventSystem*> live;
+// Weak, so that a system whose engine went away without destroy hooks is never handed out.
+std::vector<Ref<EventSystem>>& Live() {
+    static std::vector<Ref<EventSystem>> live;
     return live;
 }
 }  // namespace
 
 EventSystem* EventSystem::Current() {
+    std::erase_if(Live(), [](const Ref<EventSystem>& r) { return !r; });
     for (auto it = Live().rbegin(); it != Live().rend(); ++it)
-        if ((*it)->IsActiveAndEnabled()) return *it;
+        if ((*it)->IsActiveAndEnabled()) return it->Get();
     return nullptr;
 }
 
 void EventSystem::Awake() {
-    Live().push_back(this);
+    Live().push_back(Ref<EventSystem>(this));
     Ref<EventSystem> self(this);
     hook_ = GetEngine().AddPhaseHook(FramePhase::Input, [self] {
         if (EventSystem* es = self.Get(); es && es->IsActiveAndEnabled()) es->ProcessQueued();
@@ -38,7 +40,7 @@ void EventSystem::Awake() {
 }
 
 void EventSystem::OnDestroy() {
-    std::erase(Live(), this);
+    std::erase_if(Live(), [this](const Ref<EventSystem>& r) { return !r || r.Get() == this; });
     GetEngine().RemovePhaseHook(hook_);
 }
 
