@@ -138,4 +138,18 @@ TEST_F(ListScreen, AReplayedFlingInAWindowScrollsTheList) {
     ExpectLooksLike(shot, "list_fling");
 }
 
+TEST_F(ListScreen, ATapOnARowReachesItsScript) {
+    fs::path session = Scratch() / "tap.txt";
+    // 440 pixels from the top: the third row.
+    std::ofstream(session) << "5 down 200 840\n6 up 200 840\n";
+    int status = 0;
+    std::string out = testsupport::RunCommand(
+        std::string(GH_GAMEHOST_EXE) + " run --package " +
+            (Scratch() / "packed" / "package").string() + " --data " +
+            (Scratch() / "data-tap").string() + " --frames 10 --input " + session.string(),
+        &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("tapped Entry 3"), std::string::npos) << out;
+}
+
 }  // namespace

@@ -15,6 +15,11 @@ function listscreen.show(parent, count)
     local screen = Util.AddChild(parent or MgrUtil.GetDepthGameMgr().UIModule,
                                  assets:LoadAsset("ui/listscreen.prefab"))
     local layout = Util.Find(screen, "Scroll/Content"):GetComponent("UILayout")
+    layout.onCreate = function(row)
+        LuaListener.Get(row).onClick = function(node)
+            print("tapped " .. node:Find("Label"):GetComponent("Text").text)
+        end
+    end
     layout.onUpdate = function(item, index)
         local label, detail = describe(index)
         item:Find("Label"):GetComponent("Text").text = label
