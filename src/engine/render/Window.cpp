@@ -30,7 +30,8 @@ Window::~Window() {
     engine_.RemovePhaseHook(inputHook_);
     engine_.RemovePhaseHook(renderHook_);
     SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // The whole library, not just video: the display drivers it loaded go with it.
+    SDL_Quit();
 }
 
 void Window::PumpEvents() {
