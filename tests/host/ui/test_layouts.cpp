@@ -142,7 +142,7 @@ TEST_F(LayoutTest, RefreshAfterShrinkingMovesOverhangingRenderersBack) {
 }
 
 TEST_F(LayoutTest, ScrollingCreatesNoNodesAndBindsEachEntryOnce) {
-    auto* list = MakeList<host::UILayoutVertical>({720, 500}, 1000);
+    MakeList<host::UILayoutVertical>({720, 500}, 1000);
     world.Frames(1);
     size_t children = content->GetNode()->GetChildCount();
     updates->calls.clear();
@@ -156,7 +156,6 @@ TEST_F(LayoutTest, ScrollingCreatesNoNodesAndBindsEachEntryOnce) {
     // 3700 units down: entries 7 up to the last one touching the window's lower edge.
     ASSERT_FALSE(bound.empty());
     for (size_t i = 0; i < bound.size(); ++i) EXPECT_EQ(bound[i], static_cast<int>(7 + i));
-    (void)list;
 }
 
 TEST_F(LayoutTest, MarksBeforeTheStartApplyOnceInOrder) {
