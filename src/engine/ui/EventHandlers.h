@@ -1,5 +1,8 @@
 #pragma once
 
+#include <exception>
+
+#include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/ui/PointerEventData.h"
 
@@ -60,8 +63,14 @@ struct ExecuteEvents {
         for (const auto& c : components)
             if (!c->IsDestroyed() && c->IsActiveAndEnabled())
                 if (auto* h = dynamic_cast<H*>(c.get())) {
-                    call(*h);
                     any = true;
+                    // A failing handler (a script error, say) costs its own event only: the
+                    // rest of the frame's input and the frame itself go on.
+                    try {
+                        call(*h);
+                    } catch (const std::exception& e) {
+                        Log::Error(node->GetPath() + ": " + c->GetType().name + ": " + e.what());
+                    }
                 }
         return any;
     }

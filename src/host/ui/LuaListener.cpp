@@ -4,6 +4,7 @@
 #include "host/media/AudioGameMgr.h"
 #include "host/ui/ListenerGet.h"
 #include "host/ui/ScriptCall.h"
+#include "host/util/Util.h"
 
 namespace host {
 
@@ -33,7 +34,11 @@ void PlayClickSound(const std::string& name) {
     const engine::TypeInfo& type = audio->GetType();
     if (!type.FindMethod("PlayButClickSound")) return;
     engine::Value args[] = {engine::Value(name)};
-    type.Invoke("PlayButClickSound", audio, args);
+    try {
+        type.Invoke("PlayButClickSound", audio, args);
+    } catch (const std::invalid_argument& e) {
+        Util::LogWarning(std::string("the button sound cannot play: ") + e.what());
+    }
 }
 
 }  // namespace

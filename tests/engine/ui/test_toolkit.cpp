@@ -39,7 +39,11 @@ class EventProbe : public Behaviour,
 
 public:
     void Note(const char* what) { journal.push_back(GetNode()->GetName() + ":" + what); }
-    void OnPointerDown(PointerEventData*) override { Note("down"); }
+    void OnPointerDown(PointerEventData*) override {
+        Note("down");
+        if (failOnDown) throw std::runtime_error("handler failed");
+    }
+    bool failOnDown = false;
     void OnPointerUp(PointerEventData*) override { Note("up"); }
     void OnPointerClick(PointerEventData*) override { Note("click"); }
     void OnBeginDrag(PointerEventData* e) override {
@@ -189,6 +193,14 @@ TEST_F(ToolkitTest, EventSystemSendsPressClickAndDragInOrder) {
         << "released over B: no click, B gets the drop";
     EXPECT_EQ(a->GetComponent<EventProbe>()->lastPress, (Vector2{360, 840}));
     EXPECT_EQ(a->GetComponent<EventProbe>()->lastDelta, (Vector2{0, -260}));
+
+    journal.clear();
+    a->GetComponent<EventProbe>()->failOnDown = true;
+    es->PointerDown({360, 840});
+    es->PointerUp({360, 840});
+    Frame();
+    EXPECT_EQ(journal, (std::vector<std::string>{"A:down", "A:up", "A:click"}))
+        << "a failing handler costs only its own event";
 
     journal.clear();
     es->PointerDown({50, 50});
