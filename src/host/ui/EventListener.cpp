@@ -5,7 +5,7 @@
 namespace host {
 
 GH_TYPE(EventListener, "EventListener") {
-    t.Base<engine::Behaviour>().Component();
+    t.Base<engine::Behaviour>().Component().HiddenFromScripts();
 }
 
 EventListener* EventListener::Get(engine::Node* node) {

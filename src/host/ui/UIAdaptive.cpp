@@ -7,7 +7,7 @@
 namespace host {
 
 GH_TYPE(UIAdaptive, "UIAdaptive") {
-    t.Base<engine::Behaviour>().Component();
+    t.Base<engine::Behaviour>().Component().HiddenFromScripts();
 }
 
 void UIAdaptive::Start() {

@@ -7,7 +7,7 @@
 namespace host {
 
 GH_TYPE(UIDelayCall, "UIDelayCall") {
-    t.Base<engine::Behaviour>().Component();
+    t.Base<engine::Behaviour>().Component().HiddenFromScripts();
     t.Field("onFinish", &UIDelayCall::onFinish);
     t.Field("delayTime", &UIDelayCall::delayTime);
     t.Field("data", &UIDelayCall::data);

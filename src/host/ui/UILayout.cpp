@@ -1,7 +1,6 @@
 #include "host/ui/UILayout.h"
 
 #include "engine/assets/AssetBundle.h"
-#include "engine/assets/AssetBundle.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Node.h"
 #include "host/ui/ScriptCall.h"

@@ -7,7 +7,7 @@
 namespace host {
 
 GH_TYPE(UINativeAdjustor, "UINativeAdjustor") {
-    t.Base<engine::Behaviour>().Component();
+    t.Base<engine::Behaviour>().Component().HiddenFromScripts();
     t.Field("scale", &UINativeAdjustor::scale);
 }
 

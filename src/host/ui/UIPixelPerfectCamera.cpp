@@ -10,7 +10,7 @@
 namespace host {
 
 GH_TYPE(UIPixelPerfectCamera, "UIPixelPerfectCamera") {
-    t.Base<engine::Behaviour>().Component();
+    t.Base<engine::Behaviour>().Component().HiddenFromScripts();
     t.Field("ppuScale", &UIPixelPerfectCamera::ppuScale);
     t.Field("pixelsPerUnit", &UIPixelPerfectCamera::pixelsPerUnit);
 }

@@ -6,7 +6,7 @@
 namespace host {
 
 GH_TYPE(UISortingOrder, "UISortingOrder") {
-    t.Base<engine::Behaviour>().Component();
+    t.Base<engine::Behaviour>().Component().HiddenFromScripts();
     t.Field("orderInParent", &UISortingOrder::orderInParent);
     t.Method("Reset", &UISortingOrder::Reset);
 }

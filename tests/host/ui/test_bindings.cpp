@@ -4,6 +4,9 @@
 #include <string>
 
 #include "engine/core/TypeRegistry.h"
+#include "engine/lua/LuaAnnotations.h"
+#include "engine/lua/LuaState.h"
+#include "engine/lua/LuaTestSupport.h"
 
 namespace {
 
@@ -68,6 +71,29 @@ TEST(UiBindings, ListenersOfferEachGetForm) {
     EXPECT_EQ(gets("UIComListener"), 4u);
     EXPECT_EQ(gets("ScrollListener"), 3u);
     EXPECT_EQ(gets("DragListener"), 3u);
+}
+
+// Templates use these; scripts have no class table for them.
+TEST(UiBindings, TemplateOnlyComponentsStayOutOfScripts) {
+    auto annotations = engine::lua::GenerateAnnotations(engine::TypeRegistry::Instance());
+    for (const char* name : {"UIDelayCall", "EventListener", "UINativeAdjustor", "UIAdaptive",
+                             "UIPixelPerfectCamera", "UISortingOrder"}) {
+        SCOPED_TRACE(name);
+        const engine::TypeInfo* type = engine::TypeRegistry::Instance().Find(name);
+        ASSERT_NE(type, nullptr);
+        EXPECT_TRUE(type->addTo) << "templates can still add it";
+        EXPECT_TRUE(type->hiddenFromScripts);
+        EXPECT_EQ(annotations.count(std::string(name) + ".lua"), 0u);
+    }
+    EXPECT_EQ(annotations.count("UILayout.lua"), 1u);
+
+    luatest::MemorySource source;
+    engine::lua::LuaState state(&source);
+    state.Bind();
+    EXPECT_NO_THROW(state.DoString(
+        "assert(UIDelayCall == nil and UISortingOrder == nil and EventListener == nil)\n"
+        "assert(UILayout ~= nil and PointerListener.Get ~= nil)",
+        "visible.lua"));
 }
 
 }  // namespace
