@@ -10,6 +10,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/assets/Resources.h"
 #include "engine/core/Engine.h"
@@ -93,7 +94,7 @@ void ScrollStep(benchmark::State& state) {
     for (auto _ : state) list.ScrollStep();
     nodesMade[static_cast<int>(state.range(0))] = list.content->GetNode()->GetChildCount() - before;
 }
-BENCHMARK(ScrollStep)->Arg(100)->Arg(1000000)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(ScrollStep)->Arg(100)->Arg(1000000)->Repetitions(9)->ReportAggregatesOnly(true);
 
 void SoftwareFrame(benchmark::State& state) {
     ListScreen list(10000);
@@ -122,7 +123,13 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    // Repetitions of the two list sizes interleave, so that a busy spell of the machine or a
+    // warming cache weighs on both sides of the ratio alike.
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave.data());
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     Recorder recorder;
     benchmark::RunSpecifiedBenchmarks(&recorder);
     benchmark::Shutdown();
