@@ -17,6 +17,7 @@
 #include "app/Demo.h"
 #include "app/GameServerCommand.h"
 #include "app/HostSession.h"
+#include "app/Presentation.h"
 #include "app/Serve.h"
 #include "app/StartupRun.h"
 #include "app/TerminalProgress.h"
@@ -31,7 +32,7 @@ namespace {
 const char* kUsage = R"(usage:
   gamehost run --package DIR [--data DIR] [--frames N | --seconds S] [--screen WxH]
                [--language NAME] [--reachability none|carrier|lan] [--device-id ID]
-               [--print-tree] [--progress]
+               [--print-tree] [--progress] [--screenshot FILE.png] [--window] [--input FILE]
                [--exit-after-startup S [--timeout S] [--uncapped]]
   gamehost pack SRC --out DIR [--bytecode]
   gamehost serve DIR [--host 127.0.0.1] [--port N]
@@ -158,6 +159,11 @@ int Run(Arguments args) {
     bool progress = args.Has("progress");
     args.Take("progress");
     std::optional<StartupRun::Options> startupRun = ParseStartupRun(args);
+    Presentation::Options shown;
+    if (args.Has("screenshot")) shown.screenshot = args.Take("screenshot");
+    if (args.Has("input")) shown.input = args.Take("input");
+    shown.window = args.Has("window");
+    args.Take("window");
     args.ExpectNoneLeft();
     if (!frames.empty() && !seconds.empty())
         throw UsageError("give --frames or --seconds, not both");
@@ -178,8 +184,10 @@ int Run(Arguments args) {
         host::AppFacade::Instance()->RegisterMediator(std::make_shared<TerminalProgress>(stderr));
     session.Boot();
     engine::Engine& engine = session.GetEngine();
+    Presentation presentation(engine, shown);
     if (startupRun) {
         int status = StartupRun::Run(session, *startupRun);
+        presentation.Finish();
         if (printTree) std::cout << session.DescribeTree() << std::flush;
         return status;
     }
@@ -192,6 +200,7 @@ int Run(Arguments args) {
         std::signal(SIGTERM, [](int) { interrupted = 1; });
         engine.RunRealtime([] { return interrupted != 0; });
     }
+    presentation.Finish();
     if (printTree) std::cout << session.DescribeTree() << std::flush;
     return 0;
 }
@@ -241,7 +250,7 @@ int RunCommandLine(int argc, char** argv) {
     std::string command = argv[1];
     try {
         if (command == "run")
-            return Run(Arguments(argc, argv, 2, {"print-tree", "progress", "uncapped"}));
+            return Run(Arguments(argc, argv, 2, {"print-tree", "progress", "uncapped", "window"}));
         if (command == "pack") return Pack(argc, argv);
         if (command == "annotations") return Annotations(Arguments(argc, argv, 2, {}));
         if (command == "serve") return ServeCommand(argc, argv);

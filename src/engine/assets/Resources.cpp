@@ -2,11 +2,15 @@
 
 #include <map>
 
+#include "engine/core/Log.h"
+#include "engine/io/Package.h"
+
 namespace engine {
 namespace {
 struct State {
     Resources::Source source;
     std::map<std::string, std::shared_ptr<Template>> cache;
+    std::map<std::string, std::shared_ptr<Texture2D>> textures;
 };
 State& S() {
     static State s;
@@ -17,6 +21,7 @@ State& S() {
 void Resources::SetSource(Source source) {
     S().source = std::move(source);
     S().cache.clear();
+    S().textures.clear();
 }
 
 std::shared_ptr<Template> Resources::LoadTemplate(const std::string& name) {
@@ -30,8 +35,29 @@ std::shared_ptr<Template> Resources::LoadTemplate(const std::string& name) {
     return t;
 }
 
+std::shared_ptr<Texture2D> Resources::LoadTexture(const std::string& name) {
+    auto& s = S();
+    if (auto it = s.textures.find(name); it != s.textures.end()) return it->second;
+    std::string path = "resources/" + name + ".png";
+    if (name.empty() || name.find('/') != std::string::npos ||
+        name.find('\\') != std::string::npos || name.find("..") != std::string::npos) {
+        Log::Warning(path + ": an image name may not leave the resources folder");
+        return nullptr;
+    }
+    Package* package = Package::Current();
+    if (!package || !package->Exists(path)) {
+        Log::Warning(path + ": no such image in the package");
+        return nullptr;
+    }
+    std::vector<uint8_t> bytes = package->ReadFile(path);
+    auto texture = Texture2D::Decode(bytes, path);
+    s.textures[name] = texture;
+    return texture;
+}
+
 void Resources::UnloadUnused() {
     std::erase_if(S().cache, [](const auto& entry) { return entry.second.use_count() == 1; });
+    std::erase_if(S().textures, [](const auto& entry) { return entry.second.use_count() == 1; });
 }
 
 }  // namespace engine

@@ -22,6 +22,7 @@ GH_TYPE(Node, "Node") {
     t.Method("SetSiblingIndex", &Node::SetSiblingIndex);
     t.Method("SetAsLastSibling", &Node::SetAsLastSibling);
     t.Method("Find", static_cast<Node* (Node::*)(std::string) const>(&Node::FindByName));
+    t.Method("GetComponent", &Node::GetComponentByTypeName);
     t.Field("localPosition", &Node::localPosition);
     t.Field("localEulerAngles", &Node::localEulerAngles);
     t.Field("localScale", &Node::localScale);

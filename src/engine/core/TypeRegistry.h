@@ -99,6 +99,9 @@ public:
     std::function<Component*(Node&)> addTo;
     std::function<std::shared_ptr<Object>()> create;
     bool isStatic = false;  // a static class: no instances
+    // Known to templates and host code but given no class table of its own for scripts (its
+    // instances still reach scripts with their members).
+    bool hiddenFromScripts = false;
     // A static class whose scripts may still call New: they get a stand-in for the class.
     bool staticNew = false;
     std::vector<ConstructorInfo> constructors;
@@ -355,6 +358,10 @@ public:
     }
     TypeBuilder& Static() {
         info_.isStatic = true;
+        return *this;
+    }
+    TypeBuilder& HiddenFromScripts() {
+        info_.hiddenFromScripts = true;
         return *this;
     }
     TypeBuilder& Component() {

@@ -148,7 +148,8 @@ std::map<std::string, std::string> GenerateAnnotations(const TypeRegistry& regis
         return a->FullName() < b->FullName();
     });
     std::map<std::string, std::string> files;
-    for (const TypeInfo* type : types) files[type->FullName() + ".lua"] = Describe(*type);
+    for (const TypeInfo* type : types)
+        if (!type->hiddenFromScripts) files[type->FullName() + ".lua"] = Describe(*type);
     return files;
 }
 

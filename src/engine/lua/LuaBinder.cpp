@@ -607,6 +607,10 @@ void BindType(lua_State* L, const TypeInfo& type, int eq) {
     lua_setfield(L, meta, "__name");
     lua_rawset(L, LUA_REGISTRYINDEX);
 
+    if (type.hiddenFromScripts) {
+        lua_pop(L, 2);  // props, class
+        return;
+    }
     PushNamespace(L, type.nameSpace);
     lua_pushvalue(L, cls);
     lua_setfield(L, -2, type.name.c_str());

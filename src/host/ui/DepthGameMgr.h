@@ -7,12 +7,14 @@
 namespace host {
 
 // The UI layer manager: finds the UI root (the node tagged "UIRoot") and its seven layers, in
-// which scripts and other managers place their screens.
+// which scripts and other managers place their screens, and adapts them to wide screens (a
+// centred column 720 units wide) and, on request, to very tall ones (inset bands).
 class DepthGameMgr : public GameMgr {
     GH_TYPE_BODY(DepthGameMgr)
 
 public:
     void Initialize() override;
+    void Adjust(float pixel);
 
     engine::Node* GetUIRoot() const { return mUIRoot.Get(); }
     engine::Node* GetUIBackground() const { return mUIBackground.Get(); }
@@ -25,10 +27,15 @@ public:
     engine::Node* GetNative() const { return mNative.Get(); }
     engine::Vector2 GetScreenSize() const { return mScreenSize; }
     engine::Vector3 GetScreenScale() const { return mScreenScale; }
+    engine::Node* GetAdjustor() const { return mAdjustor.Get(); }
 
 private:
+    void WideScreen();
+    void AdjustOffset(engine::Vector2 max, engine::Vector2 min);
+    engine::Node* CreateOverlay(const std::string& name);
+
     engine::Ref<engine::Node> mUIRoot, mUIBackground, mUIModule, mUIWindow, mUIPopup, mUIEffect,
-        mUIInfo, mUIGuide, mNative;
+        mUIInfo, mUIGuide, mNative, mAdjustor;
     engine::Vector3 mScreenScale{1, 1, 1};
     engine::Vector2 mScreenSize;
 };

@@ -90,6 +90,14 @@ public:
     }
     static void ClearChild(engine::Node* go);
 
+    // --- screen, local and world points --------------------------------------------------
+    // The UI's world space is the screen in pixels (origin lower left), as its overlay
+    // canvases are seen by no camera; local points are relative to the rectangle's pivot.
+    static engine::Vector2 ScreenPointToLocalPoint(engine::Node* rt, engine::Vector2 pos);
+    static engine::Vector2 ScreenPointToLocal(engine::Node* parent, engine::Vector2 pos);
+    static engine::Vector2 ScreenPointToWorld(engine::Node* parent, engine::Vector2 pos);
+    static engine::Vector2 WorldToScreenPoint(engine::Vector3 worldpos);
+
     // --- files and device ----------------------------------------------------------------
     static int64_t GetFileSize(const std::string& file);
     static std::string GetFileText(const std::string& path);

@@ -25,6 +25,10 @@ GH_TYPE(Util, "Util") {
     t.StaticMethod("Peer", &Util::Peer);
     t.StaticMethod("AddChild", static_cast<engine::Node* (*)(engine::Node*, engine::Template*)>(
                                    &Util::AddChild));
+    t.StaticMethod("ScreenPointToLocalPoint", &Util::ScreenPointToLocalPoint);
+    t.StaticMethod("ScreenPointToLocal", &Util::ScreenPointToLocal);
+    t.StaticMethod("ScreenPointToWorld", &Util::ScreenPointToWorld);
+    t.StaticMethod("WorldToScreenPoint", &Util::WorldToScreenPoint);
 
     t.StaticMethod("MD5", &Util::MD5);
     t.StaticMethod("MD5File", &Util::MD5File);

@@ -200,6 +200,8 @@ TEST(Annotations, DescribeEveryRegisteredTypeAndMember) {
     std::map<std::string, std::string> files = engine::lua::GenerateAnnotations(registry);
     std::vector<const TypeInfo*> types = registry.All();
     ASSERT_FALSE(types.empty());
+    // Types hidden from scripts have no class table, so nothing to annotate.
+    std::erase_if(types, [](const TypeInfo* t) { return t->hiddenFromScripts; });
     EXPECT_EQ(files.size(), types.size());
     for (const TypeInfo* type : types) {
         auto it = files.find(type->FullName() + ".lua");

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+namespace engine {
+class Engine;
+class SoftwareRenderer;
+class Window;
+}  // namespace engine
+
+namespace app {
+
+// How a run shows its UI: headless by default; a window in which the mouse is the touch; a
+// recorded pointer session replayed frame by frame; a screenshot of the last frame.
+class Presentation {
+public:
+    struct Options {
+        std::optional<std::filesystem::path> screenshot;
+        std::optional<std::filesystem::path> input;
+        bool window = false;
+        bool Any() const { return screenshot || input || window; }
+    };
+
+    // Throws std::runtime_error naming the input file or the display at fault.
+    Presentation(engine::Engine& engine, const Options& options);
+    ~Presentation();
+
+    // Writes the screenshot, when one was asked for, of the frame the engine is at now.
+    void Finish();
+
+private:
+    engine::Engine& engine_;
+    Options options_;
+    std::unique_ptr<engine::SoftwareRenderer> renderer_;
+    std::unique_ptr<engine::Window> window_;
+};
+
+}  // namespace app

@@ -1,0 +1,73 @@
+#include "engine/ui/Canvas.h"
+
+#include <algorithm>
+
+#include "engine/core/Engine.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectMask2D.h"
+
+namespace engine {
+
+GH_TYPE(Canvas, "Canvas") {
+    t.Namespace("engine");
+    t.Base<Behaviour>().Component();
+    t.Field("overrideSorting", &Canvas::overrideSorting);
+    t.Field("sortingOrder", &Canvas::sortingOrder);
+    t.Property("isRootCanvas", &Canvas::IsRootCanvas);
+}
+
+Canvas* Canvas::Of(const Node* node) {
+    for (const Node* n = node; n; n = n->GetParent())
+        if (auto* c = n->GetComponent<Canvas>(); c && c->GetEnabled()) return c;
+    return nullptr;
+}
+
+bool Canvas::IsRootCanvas() const {
+    Node* parent = GetNode() ? GetNode()->GetParent() : nullptr;
+    return Of(parent) == nullptr;
+}
+
+Canvas* Canvas::GetRootCanvas() {
+    Canvas* c = this;
+    while (Canvas* up = Of(c->GetNode()->GetParent())) c = up;
+    return c;
+}
+
+int Canvas::EffectiveSortingOrder() const {
+    if (overrideSorting || IsRootCanvas()) return sortingOrder;
+    return Of(GetNode()->GetParent())->EffectiveSortingOrder();
+}
+
+namespace {
+
+Rect Intersect(Rect a, Rect b) {
+    if (a.width < 0) return b;
+    if (b.width < 0) return a;
+    float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    float x1 = std::min(a.x + a.width, b.x + b.width),
+          y1 = std::min(a.y + a.height, b.y + b.height);
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+void Collect(Node* node, int order, Rect clip, std::vector<Canvas::DrawItem>& out) {
+    if (!node->GetActiveSelf() || node->IsDestroyed()) return;
+    if (auto* canvas = node->GetComponent<Canvas>(); canvas && canvas->GetEnabled())
+        order = canvas->EffectiveSortingOrder();
+    if (auto* mask = node->GetComponent<RectMask2D>(); mask && mask->GetEnabled())
+        clip = Intersect(clip, mask->WorldRect());
+    for (Graphic* g : node->GetComponents<Graphic>())
+        if (g->GetEnabled() && Canvas::Of(node)) out.push_back({g, clip, order});
+    for (const auto& child : node->Children()) Collect(child.get(), order, clip, out);
+}
+
+}  // namespace
+
+std::vector<Canvas::DrawItem> Canvas::CollectDrawOrder(Engine& engine) {
+    std::vector<DrawItem> items;
+    for (const auto& root : engine.Roots()) Collect(root.get(), 0, {0, 0, -1, -1}, items);
+    std::stable_sort(items.begin(), items.end(),
+                     [](const DrawItem& a, const DrawItem& b) { return a.order < b.order; });
+    return items;
+}
+
+}  // namespace engine

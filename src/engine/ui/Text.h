@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+
+#include "engine/ui/Graphic.h"
+
+namespace engine {
+
+// A text label drawn with a FreeType face: one quad per character (spaces and line feeds
+// included, as empty quads, so a character's index is its quad's index), aligned in the
+// rectangle and wrapped at spaces when it is wider.
+class Text : public Graphic {
+    GH_TYPE_BODY(Text)
+
+public:
+    const std::string& GetText() const { return text_; }
+    void SetText(std::string text) { text_ = std::move(text); }
+    int fontSize = 24;
+    std::string font;
+    int alignment = 4;  // 0..8, row-major from upper left; 4 is the middle
+    float lineSpacing = 1;
+    bool wrap = true;  // false lets long lines run past the rectangle
+
+    Texture2D* GetMainTexture() const override;
+    // Width of the widest line and height of all lines, unwrapped.
+    Vector2 GetPreferredSize() const;
+
+protected:
+    void OnPopulateMesh(VertexHelper& vh) override;
+
+private:
+    std::string text_;
+};
+
+}  // namespace engine

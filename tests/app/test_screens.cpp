@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "app/ContentPacker.h"
+#include "app/HostSession.h"
+#include "engine/assets/Texture2D.h"
+#include "engine/io/FileUtil.h"
+#include "engine/mvc/Facade.h"
+#include "engine/render/SoftwareRenderer.h"
+#include "host/core/AppFacade.h"
+#include "host/core/GameConst.h"
+#include "host/core/MainGameMgr.h"
+#include "support/RunCommand.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path Reference(const std::string& name) {
+    return fs::path(GH_FIXTURES) / "screens" / (name + ".png");
+}
+
+std::shared_ptr<engine::Texture2D> ReadPng(const fs::path& file) {
+    std::string bytes = engine::file::ReadText(file);
+    return engine::Texture2D::Decode(
+        std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), file.string());
+}
+
+// Compares a screenshot with its committed reference: the same size, and only a sprinkle of
+// pixels (edges of glyphs) allowed to differ noticeably. GH_UPDATE_SCREENS=1 writes the
+// references instead.
+void ExpectLooksLike(const fs::path& shot, const std::string& name) {
+    if (std::getenv("GH_UPDATE_SCREENS")) {
+        fs::copy_file(shot, Reference(name), fs::copy_options::overwrite_existing);
+        GTEST_SKIP() << "wrote " << Reference(name);
+    }
+    ASSERT_TRUE(fs::exists(Reference(name))) << Reference(name);
+    auto got = ReadPng(shot), want = ReadPng(Reference(name));
+    ASSERT_EQ(got->width(), want->width());
+    ASSERT_EQ(got->height(), want->height());
+    auto a = got->Pixels(), b = want->Pixels();
+    size_t differing = 0;
+    double total = 0;
+    for (size_t i = 0; i < a.size(); i += 4) {
+        int worst = 0;
+        for (int c = 0; c < 4; ++c) {
+            int d = std::abs(int(a[i + c]) - int(b[i + c]));
+            worst = std::max(worst, d);
+            total += d;
+        }
+        if (worst > 24) ++differing;
+    }
+    size_t pixels = a.size() / 4;
+    EXPECT_LT(differing, pixels / 500) << name << ": " << differing << " pixels differ";
+    EXPECT_LT(total / a.size(), 1.0) << name << ": mean difference";
+}
+
+fs::path Scratch() {
+    static fs::path dir = fs::temp_directory_path() / ("gh-screens-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    return dir;
+}
+
+TEST(Screens, LoadingScreenAtThirtyPercent) {
+    engine::mvc::Facade::ResetInstance();
+    host::GameConst::ResetForTests();
+    {
+        app::HostSession::Options options;
+        options.package = fs::path(GH_FIXTURES) / "package";
+        options.data = Scratch() / "loading-data";
+        app::HostSession session(options);
+        session.Boot();
+        session.GetEngine().Step(1.0f / 30);
+        session.GetEngine().Step(1.0f / 30);
+        host::AppFacade::Instance()->GetManager<host::MainGameMgr>()->UpdateProgress("Updating",
+                                                                                     0.3f);
+        session.GetEngine().Step(1.0f / 30);
+        engine::SoftwareRenderer renderer(720, 1280);
+        renderer.Render(session.GetEngine());
+        renderer.WritePng(Scratch() / "loading.png");
+    }
+    engine::mvc::Facade::ResetInstance();
+    ExpectLooksLike(Scratch() / "loading.png", "loading_30");
+}
+
+// The demo packed with a main that opens its list screen, run by the executable.
+class ListScreen : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        fs::path src = Scratch() / "demo";
+        fs::remove_all(src);
+        fs::copy(fs::path(GH_SOURCE_DIR) / "examples" / "demo", src, fs::copy_options::recursive);
+        std::ofstream(src / "lua" / "main.lua")
+            << "function main()\n    require(\"demo.listscreen\").show()\nend\n";
+        app::ContentPacker::Options pack;
+        pack.source = src;
+        pack.out = Scratch() / "packed";
+        app::ContentPacker(pack).Run();
+    }
+    fs::path Shoot(const std::string& screen, const std::string& name,
+                   const std::string& extra = "--frames 10") {
+        fs::path shot = Scratch() / (name + ".png");
+        int status = 0;
+        std::string out =
+            testsupport::RunCommand(std::string(GH_GAMEHOST_EXE) + " run --package " +
+                                        (Scratch() / "packed" / "package").string() + " --data " +
+                                        (Scratch() / ("data-" + name)).string() + " --screen " +
+                                        screen + " --screenshot " + shot.string() + " " + extra,
+                                    &status);
+        EXPECT_EQ(status, 0) << out;
+        return shot;
+    }
+};
+
+TEST_F(ListScreen, WideScreen) {
+    ExpectLooksLike(Shoot("960x1280", "list_wide"), "list_wide");
+}
+
+TEST_F(ListScreen, TallScreen) {
+    ExpectLooksLike(Shoot("720x1560", "list_tall"), "list_tall");
+}
+
+// A fling recorded as a pointer session, replayed in a window (SDL's offscreen display, so the
+// test needs no screen): the list has moved on and rebound its rows.
+TEST_F(ListScreen, AReplayedFlingInAWindowScrollsTheList) {
+    fs::path session = Scratch() / "fling.txt";
+    std::ofstream(session) << "# a fling upwards\n25 down 360 300\n"
+                           << "26 move 360 360\n27 move 360 480\n28 move 360 600\n"
+                           << "29 move 360 720\n30 move 360 840\n30 up 360 840\n";
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    // The display libraries SDL loads for a window keep allocations until the process ends;
+    // the renderer and the input replay are checked for leaks by the windowless runs.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    std::string kept = asan ? asan : "";
+    ::setenv("ASAN_OPTIONS", (kept + ":detect_leaks=0").c_str(), 1);
+    fs::path shot =
+        Shoot("720x1280", "list_fling", "--window --frames 60 --input " + session.string());
+    if (asan)
+        ::setenv("ASAN_OPTIONS", kept.c_str(), 1);
+    else
+        ::unsetenv("ASAN_OPTIONS");
+    ::unsetenv("SDL_VIDEODRIVER");
+    ExpectLooksLike(shot, "list_fling");
+}
+
+TEST_F(ListScreen, ATapOnARowReachesItsScript) {
+    fs::path session = Scratch() / "tap.txt";
+    // 440 pixels from the top: the third row.
+    std::ofstream(session) << "5 down 200 840\n6 up 200 840\n";
+    int status = 0;
+    std::string out = testsupport::RunCommand(std::string(GH_GAMEHOST_EXE) + " run --package " +
+                                                  (Scratch() / "packed" / "package").string() +
+                                                  " --data " + (Scratch() / "data-tap").string() +
+                                                  " --frames 10 --input " + session.string(),
+                                              &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("tapped Entry 3"), std::string::npos) << out;
+}
+
+}  // namespace
