@@ -33,7 +33,7 @@ const char* kUsage = R"(usage:
   gamehost run --package DIR [--data DIR] [--frames N | --seconds S] [--screen WxH]
                [--language NAME] [--reachability none|carrier|lan] [--device-id ID]
                [--print-tree] [--progress] [--screenshot FILE.png] [--window] [--input FILE]
-               [--exit-after-startup S [--timeout S] [--uncapped]]
+               [--exit-after-startup S | --frames-after-startup N [--timeout S] [--uncapped]]
   gamehost pack SRC --out DIR [--bytecode]
   gamehost serve DIR [--host 127.0.0.1] [--port N]
   gamehost annotations --out DIR
@@ -43,7 +43,9 @@ const char* kUsage = R"(usage:
 Runs headless with a fixed step when --frames or --seconds is given, else in real time until
 interrupted.
 With --exit-after-startup the host runs in real time and ends S seconds after its start-up
-has finished; --timeout gives up (exit code 3), --uncapped drops the frame-rate limit.
+has finished; --frames-after-startup runs N frames at the fixed step once it has finished (an
+--input session counts its frames from there); --timeout gives up (exit code 3), --uncapped
+drops the frame-rate limit.
 )";
 
 struct UsageError : std::runtime_error {
@@ -119,13 +121,21 @@ std::optional<StartupRun::Options> ParseStartupRun(Arguments& args) {
     bool uncapped = args.Has("uncapped");
     args.Take("uncapped");
     std::string timeout = args.Take("timeout");
-    if (!args.Has("exit-after-startup")) {
+    bool seconds = args.Has("exit-after-startup"), frames = args.Has("frames-after-startup");
+    if (!seconds && !frames) {
         if (uncapped || !timeout.empty())
-            throw UsageError("--timeout and --uncapped go with --exit-after-startup");
+            throw UsageError(
+                "--timeout and --uncapped go with --exit-after-startup or --frames-after-startup");
         return std::nullopt;
     }
+    if (seconds && frames)
+        throw UsageError("give --exit-after-startup or --frames-after-startup, not both");
     StartupRun::Options run;
-    run.afterStartup = ParseSeconds("exit-after-startup", args.Take("exit-after-startup"));
+    if (seconds)
+        run.afterStartup = ParseSeconds("exit-after-startup", args.Take("exit-after-startup"));
+    else
+        run.framesAfterStartup =
+            ParsePositive("frames-after-startup", args.Take("frames-after-startup"));
     if (!timeout.empty()) run.timeout = ParseSeconds("timeout", timeout);
     run.uncapped = uncapped;
     return run;
@@ -164,6 +174,7 @@ int Run(Arguments args) {
     if (args.Has("input")) shown.input = args.Take("input");
     shown.window = args.Has("window");
     args.Take("window");
+    shown.inputLater = startupRun.has_value();
     args.ExpectNoneLeft();
     if (!frames.empty() && !seconds.empty())
         throw UsageError("give --frames or --seconds, not both");
@@ -186,6 +197,7 @@ int Run(Arguments args) {
     engine::Engine& engine = session.GetEngine();
     Presentation presentation(engine, shown);
     if (startupRun) {
+        startupRun->onStartup = [&presentation] { presentation.StartInput(); };
         int status = StartupRun::Run(session, *startupRun);
         presentation.Finish();
         if (printTree) std::cout << session.DescribeTree() << std::flush;

@@ -14,8 +14,9 @@ namespace app {
 Presentation::Presentation(engine::Engine& engine, const Options& options)
     : engine_(engine), options_(options) {
     if (options.input) {
-        std::string text = engine::file::ReadText(*options.input);
-        engine::InputScript::Parse(text, options.input->string()).Attach(engine);
+        input_ = engine::InputScript::Parse(engine::file::ReadText(*options.input),
+                                            options.input->string());
+        if (!options.inputLater) StartInput();
     }
     if (options.screenshot || options.window)
         renderer_ = std::make_unique<engine::SoftwareRenderer>(engine::Device::ScreenWidth(),
@@ -24,6 +25,11 @@ Presentation::Presentation(engine::Engine& engine, const Options& options)
 }
 
 Presentation::~Presentation() = default;
+
+void Presentation::StartInput() {
+    if (input_) input_->Attach(engine_);
+    input_.reset();
+}
 
 void Presentation::Finish() {
     if (!options_.screenshot) return;

@@ -4,6 +4,8 @@
 #include <memory>
 #include <optional>
 
+#include "engine/ui/InputScript.h"
+
 namespace engine {
 class Engine;
 class SoftwareRenderer;
@@ -20,6 +22,8 @@ public:
         std::optional<std::filesystem::path> screenshot;
         std::optional<std::filesystem::path> input;
         bool window = false;
+        // The input session starts at `StartInput` instead of the first frame.
+        bool inputLater = false;
         bool Any() const { return screenshot || input || window; }
     };
 
@@ -27,12 +31,15 @@ public:
     Presentation(engine::Engine& engine, const Options& options);
     ~Presentation();
 
+    // Starts replaying the input session held back by `inputLater`.
+    void StartInput();
     // Writes the screenshot, when one was asked for, of the frame the engine is at now.
     void Finish();
 
 private:
     engine::Engine& engine_;
     Options options_;
+    std::optional<engine::InputScript> input_;
     std::unique_ptr<engine::SoftwareRenderer> renderer_;
     std::unique_ptr<engine::Window> window_;
 };

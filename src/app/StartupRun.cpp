@@ -37,7 +37,14 @@ int StartupRun::Run(HostSession& session, const Options& options) {
         engine.Step(std::chrono::duration<float>(frameStart - last).count());
         last = frameStart;
         auto now = Clock::now();
-        if (!started && StartupSent()) started = now;
+        if (!started && StartupSent()) {
+            started = now;
+            if (options.onStartup) options.onStartup();
+            if (options.framesAfterStartup) {
+                engine.RunFixedFrames(*options.framesAfterStartup);
+                return 0;
+            }
+        }
         if (started && Seconds(now - *started).count() >= options.afterStartup) return 0;
         if (options.timeout && Seconds(now - begin).count() >= *options.timeout) {
             std::cerr << "gamehost: the start-up did not finish within " << *options.timeout

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 namespace app {
@@ -18,6 +19,11 @@ public:
         // Frames follow one another at once instead of at the target frame rate; waits in
         // seconds still take real seconds.
         bool uncapped = false;
+        // Instead of `afterStartup` seconds in real time, this many frames at the fixed step,
+        // so that what follows the start-up is the same in every run.
+        std::optional<int> framesAfterStartup;
+        // Called once the start-up has finished, before the frames that follow it.
+        std::function<void()> onStartup;
     };
 
     // 0 once finished; 3, with a message on stderr, when the time-out came first; 130 when

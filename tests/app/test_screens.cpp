@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "UpdateFixture.h"
 #include "app/ContentPacker.h"
 #include "app/HostSession.h"
+#include "app/StaticServer.h"
 #include "engine/assets/Texture2D.h"
 #include "engine/io/FileUtil.h"
 #include "engine/mvc/Facade.h"
@@ -100,9 +102,22 @@ protected:
         pack.source = src;
         pack.out = Scratch() / "packed";
         app::ContentPacker(pack).Run();
+        // The host starts by bringing its cache up to date from the resource server.
+        server = new app::StaticServer(Scratch() / "packed" / "server");
+        server->Start("127.0.0.1", 0);
+        updatetest::PointAt(Scratch() / "packed" / "package", server->BaseUrl());
     }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+    }
+    // Frames count from the end of the start-up, so every run draws the same frame.
+    static std::string Frames(int n) {
+        return "--frames-after-startup " + std::to_string(n) + " --timeout 60";
+    }
+    static app::StaticServer* server;
     fs::path Shoot(const std::string& screen, const std::string& name,
-                   const std::string& extra = "--frames 10") {
+                   const std::string& extra = Frames(10)) {
         fs::path shot = Scratch() / (name + ".png");
         int status = 0;
         std::string out =
@@ -115,6 +130,8 @@ protected:
         return shot;
     }
 };
+
+app::StaticServer* ListScreen::server = nullptr;
 
 TEST_F(ListScreen, WideScreen) {
     ExpectLooksLike(Shoot("960x1280", "list_wide"), "list_wide");
@@ -138,7 +155,7 @@ TEST_F(ListScreen, AReplayedFlingInAWindowScrollsTheList) {
     std::string kept = asan ? asan : "";
     ::setenv("ASAN_OPTIONS", (kept + ":detect_leaks=0").c_str(), 1);
     fs::path shot =
-        Shoot("720x1280", "list_fling", "--window --frames 60 --input " + session.string());
+        Shoot("720x1280", "list_fling", "--window " + Frames(60) + " --input " + session.string());
     if (asan)
         ::setenv("ASAN_OPTIONS", kept.c_str(), 1);
     else
@@ -155,7 +172,7 @@ TEST_F(ListScreen, ATapOnARowReachesItsScript) {
     std::string out = testsupport::RunCommand(std::string(GH_GAMEHOST_EXE) + " run --package " +
                                                   (Scratch() / "packed" / "package").string() +
                                                   " --data " + (Scratch() / "data-tap").string() +
-                                                  " --frames 10 --input " + session.string(),
+                                                  " " + Frames(10) + " --input " + session.string(),
                                               &status);
     EXPECT_EQ(status, 0) << out;
     EXPECT_NE(out.find("tapped Entry 3"), std::string::npos) << out;

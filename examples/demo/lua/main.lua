@@ -1,12 +1,15 @@
 -- The demo's entry. The host runs this file once its resources are current and calls main.
 local greeting = require "demo.greeting"
 local network = require "demo.network"
+local listscreen = require "demo.listscreen"
 
 function main()
     print("hello from Lua: " .. greeting.text())
     local text = MgrUtil.GetAssetGameMgr():LoadText("texts/greeting.txt")
     print("the bundle says: " .. text.text)
     print(("runtime %s, data folder %s"):format(jit and jit.version or _VERSION, GameConst.DataPath))
+    listscreen.show()
+    print(("the list screen shows %d entries"):format(listscreen.COUNT))
 
     local frames = 0
     UpdateBeat:Add(function() frames = frames + 1 end)

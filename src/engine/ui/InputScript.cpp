@@ -47,10 +47,13 @@ void InputScript::Attach(Engine& engine) const {
     auto events = std::make_shared<std::vector<Event>>(events_);
     auto next = std::make_shared<size_t>(0);
     Engine* e = &engine;
-    engine.AddPhaseHook(FramePhase::Input, [events, next, e] {
+    // Frames count from the attachment, so a session recorded after the start-up replays the
+    // same however long the start-up took.
+    const auto base = engine.frameCount;
+    engine.AddPhaseHook(FramePhase::Input, [events, next, e, base] {
         EventSystem* es = EventSystem::Current();
         if (!es) return;
-        while (*next < events->size() && (*events)[*next].frame <= e->frameCount) {
+        while (*next < events->size() && (*events)[*next].frame <= e->frameCount - base) {
             const Event& ev = (*events)[(*next)++];
             if (ev.action == Action::Down)
                 es->PointerDown(ev.position);
