@@ -2,10 +2,12 @@
 
 #include <SDL.h>
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Keyboard.h"
 #include "engine/render/SoftwareRenderer.h"
 #include "engine/ui/EventSystem.h"
 
@@ -34,12 +36,43 @@ Window::~Window() {
     SDL_Quit();
 }
 
+namespace {
+
+std::optional<KeyCode> ToKeyCode(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK:
+            return KeyCode::Escape;
+        case SDLK_RETURN:
+            return KeyCode::Return;
+        case SDLK_SPACE:
+            return KeyCode::Space;
+        case SDLK_BACKSPACE:
+            return KeyCode::Backspace;
+        default:
+            return std::nullopt;
+    }
+}
+
+// Keys reach the key state whether or not the UI is up, so the back key works during the boot.
+void ReportKey(const SDL_KeyboardEvent& key) {
+    std::optional<KeyCode> code = ToKeyCode(key.keysym.sym);
+    if (!code || key.repeat) return;
+    if (key.type == SDL_KEYDOWN)
+        Keyboard::Press(*code);
+    else
+        Keyboard::Release(*code);
+}
+
+}  // namespace
+
 void Window::PumpEvents() {
     EventSystem* es = EventSystem::Current();
     float h = static_cast<float>(renderer_.Height());
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
         if (ev.type == SDL_QUIT) engine_.Quit();
+        if (ev.type == SDL_KEYDOWN || ev.type == SDL_KEYUP) ReportKey(ev.key);
         if (!es || ev.type == SDL_QUIT) continue;
         if (ev.type == SDL_MOUSEBUTTONDOWN && ev.button.button == SDL_BUTTON_LEFT) {
             mouseDown_ = true;

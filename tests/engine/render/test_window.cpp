@@ -1,0 +1,61 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+#include "engine/core/Engine.h"
+#include "engine/core/Keyboard.h"
+#include "engine/render/SoftwareRenderer.h"
+#include "engine/render/Window.h"
+
+namespace engine {
+namespace {
+
+void Key(Uint32 type, SDL_Keycode code, bool repeat = false) {
+    SDL_Event ev{};
+    ev.type = type;
+    ev.key.type = type;
+    ev.key.keysym.sym = code;
+    ev.key.repeat = repeat ? 1 : 0;
+    SDL_PushEvent(&ev);
+}
+
+// The back key of a phone is Escape on a desktop: a window's key events reach the key state
+// that the frame reads, a held key counting once.
+TEST(WindowKeys, EscapeFromTheWindowIsOnePressPerPress) {
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+#if defined(__SANITIZE_ADDRESS__)
+    // The display libraries SDL loads for a window keep allocations until the process ends;
+    // the leak check covers the rest of the suite.
+    __lsan::ScopedDisabler displayLibraries;
+#endif
+    Engine engine;
+    SoftwareRenderer renderer{64, 64};
+    Window window(engine, renderer, "keys");
+
+    int presses = 0;
+    auto count = [&] {
+        engine.Step(1.0f / 30);
+        if (Keyboard::GetKeyDown(KeyCode::Escape)) ++presses;
+    };
+    Key(SDL_KEYDOWN, SDLK_ESCAPE);
+    for (int i = 0; i < 3; ++i) count();
+    EXPECT_TRUE(Keyboard::GetKey(KeyCode::Escape));
+    Key(SDL_KEYDOWN, SDLK_ESCAPE, true);  // the system repeating the held key
+    count();
+    Key(SDL_KEYUP, SDLK_ESCAPE);
+    count();
+    EXPECT_FALSE(Keyboard::GetKey(KeyCode::Escape));
+    Key(SDL_KEYDOWN, SDLK_AC_BACK);
+    Key(SDL_KEYUP, SDLK_AC_BACK);
+    for (int i = 0; i < 2; ++i) count();
+    EXPECT_EQ(presses, 2);
+    ::unsetenv("SDL_VIDEODRIVER");
+}
+
+}  // namespace
+}  // namespace engine
