@@ -54,6 +54,9 @@ std::filesystem::path StaticServer::Root() const {
 
 void StaticServer::Start(const std::string& host, int port) {
     server_ = std::make_unique<httplib::Server>();
+    // Headers and body leave in separate writes; without this the body waits for the client's
+    // delayed acknowledgement, some 40 ms a response on a kept-alive connection.
+    server_->set_tcp_nodelay(true);
     server_->Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
         std::string relative = req.path.substr(req.path.starts_with("/") ? 1 : 0);
         std::error_code ec;
