@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
@@ -74,6 +75,56 @@ Color Texture2D::GetPixel(int x, int y) const {
     return {Channel(p[0]), Channel(p[1]), Channel(p[2]), Channel(p[3])};
 }
 
+void Texture2D::SetPixel(int x, int y, const Color& c) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    uint8_t* p = &pixels_[(static_cast<size_t>(y) * width_ + x) * 4];
+    const float ch[4] = {c.r, c.g, c.b, c.a};
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<uint8_t>(std::lround(std::clamp(ch[i], 0.0f, 1.0f) * 255.0f));
+}
+
+void Texture2D::SetPixels(std::span<const uint8_t> rgba) {
+    SetPixels(0, 0, width_, height_, rgba);
+}
+
+void Texture2D::SetPixels(int x, int y, int w, int h, std::span<const uint8_t> rgba) {
+    if (x < 0 || y < 0 || w < 0 || h < 0 || x + w > width_ || y + h > height_)
+        throw std::invalid_argument("Texture2D.SetPixels: block " + std::to_string(w) + "x" +
+                                    std::to_string(h) + " at " + std::to_string(x) + "," +
+                                    std::to_string(y) + " leaves the " + std::to_string(width_) +
+                                    "x" + std::to_string(height_) + " image");
+    if (rgba.size() != static_cast<size_t>(w) * static_cast<size_t>(h) * 4)
+        throw std::invalid_argument("Texture2D.SetPixels: " + std::to_string(rgba.size()) +
+                                    " bytes given for a " + std::to_string(w) + "x" +
+                                    std::to_string(h) + " block");
+    for (int row = 0; row < h; ++row)
+        std::copy_n(rgba.data() + static_cast<size_t>(row) * w * 4, static_cast<size_t>(w) * 4,
+                    pixels_.data() + (static_cast<size_t>(y + row) * width_ + x) * 4);
+}
+
+std::vector<uint8_t> Texture2D::GetPixels(int x, int y, int w, int h) const {
+    if (x < 0 || y < 0 || w < 0 || h < 0 || x + w > width_ || y + h > height_)
+        throw std::invalid_argument("Texture2D.GetPixels: block " + std::to_string(w) + "x" +
+                                    std::to_string(h) + " at " + std::to_string(x) + "," +
+                                    std::to_string(y) + " leaves the " + std::to_string(width_) +
+                                    "x" + std::to_string(height_) + " image");
+    std::vector<uint8_t> out(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    for (int row = 0; row < h; ++row)
+        std::copy_n(pixels_.data() + (static_cast<size_t>(y + row) * width_ + x) * 4,
+                    static_cast<size_t>(w) * 4, out.data() + static_cast<size_t>(row) * w * 4);
+    return out;
+}
+
+void Texture2D::Reinitialize(int width, int height) {
+    if (width < 0 || height < 0 || width > kMaxSize || height > kMaxSize)
+        throw std::invalid_argument("Texture2D.Reinitialize: size " + std::to_string(width) +
+                                    "x" + std::to_string(height) + " is out of range");
+    width_ = width;
+    height_ = height;
+    pixels_.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
+    Apply();
+}
+
 GH_TYPE(Texture2D, "Texture2D") {
     t.Namespace("engine");
     t.Base<Object>();
@@ -81,6 +132,8 @@ GH_TYPE(Texture2D, "Texture2D") {
     t.Property("height", &Texture2D::height);
     t.Property("isReadable", &Texture2D::isReadable);
     t.Method("GetPixel", &Texture2D::GetPixel);
+    t.Method("SetPixel", &Texture2D::SetPixel);
+    t.Method("Apply", &Texture2D::Apply);
 }
 
 }  // namespace engine
