@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -34,6 +35,7 @@ const char* kUsage = R"(usage:
                [--language NAME] [--reachability none|carrier|lan] [--device-id ID]
                [--print-tree] [--progress] [--screenshot FILE.png] [--window] [--input FILE]
                [--exit-after-startup S | --frames-after-startup N [--timeout S] [--uncapped]]
+               [--audio null|sdl] [--audio-out FILE.wav]
   gamehost pack SRC --out DIR [--bytecode]
   gamehost serve DIR [--host 127.0.0.1] [--port N]
   gamehost annotations --out DIR
@@ -46,7 +48,16 @@ With --exit-after-startup the host runs in real time and ends S seconds after it
 has finished; --frames-after-startup runs N frames at the fixed step once it has finished (an
 --input session counts its frames from there); --timeout gives up (exit code 3), --uncapped
 drops the frame-rate limit.
+Sound goes to the sound card (--audio sdl) when there is a display and the run is in real
+time, else to the null device, which keeps step with the engine clock; --audio-out also writes
+everything mixed to a WAV file.
 )";
+
+bool HasDisplay() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (wayland && *wayland);
+}
 
 struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -164,6 +175,14 @@ int Run(Arguments args) {
     if (args.Has("device-id")) options.device.deviceId = args.Take("device-id");
     std::string frames = args.Take("frames");
     std::string seconds = args.Take("seconds");
+    std::string audio = args.Take("audio");
+    if (!audio.empty() && audio != "null" && audio != "sdl")
+        throw UsageError("--audio takes null or sdl, not '" + audio + "'");
+    bool fixedStep = !frames.empty() || !seconds.empty() || args.Has("frames-after-startup");
+    options.audio.device = !audio.empty()              ? audio
+                           : fixedStep || !HasDisplay() ? "null"
+                                                        : "sdl";
+    if (args.Has("audio-out")) options.audio.capture = args.Take("audio-out");
     bool printTree = args.Has("print-tree");
     args.Take("print-tree");
     bool progress = args.Has("progress");

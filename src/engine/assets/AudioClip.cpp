@@ -270,6 +270,26 @@ std::shared_ptr<AudioClip> AudioClip::Load(std::vector<uint8_t> payload,
     return clip;
 }
 
+std::shared_ptr<AudioClip> AudioClip::Track(std::shared_ptr<const std::vector<uint8_t>> payload,
+                                            const std::string& source) {
+    std::unique_ptr<AudioDecoder> decoder;
+    try {
+        decoder = std::make_unique<AudioDecoder>(payload, source);
+    } catch (const std::runtime_error&) {
+        return nullptr;
+    }
+    auto clip = std::make_shared<AudioClip>();
+    clip->payload_ = std::move(payload);
+    clip->source_ = source;
+    clip->format_ = "mp4";
+    clip->channels_ = decoder->channels();
+    clip->frequency_ = decoder->rate();
+    clip->length_ = decoder->duration();
+    clip->samples_ = static_cast<int64_t>(clip->length_ * clip->frequency_);
+    clip->loadType_ = AudioClipLoadType::Streaming;
+    return clip;
+}
+
 std::shared_ptr<const PcmBuffer> AudioClip::Decoded() const {
     if (!decoded_)
         decoded_ = std::make_shared<const PcmBuffer>(AudioDecoder::DecodeAll(payload_, source_));

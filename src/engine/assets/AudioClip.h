@@ -33,6 +33,9 @@ public:
     // std::runtime_error naming `source` when it cannot tell.
     static nlohmann::ordered_json Probe(std::span<const uint8_t> bytes,
                                         const std::string& extension, const std::string& source);
+    // The sound track of a movie, streamed as it plays; null when it has none.
+    static std::shared_ptr<AudioClip> Track(std::shared_ptr<const std::vector<uint8_t>> payload,
+                                            const std::string& source);
     // Probes and keeps the payload; throws like Probe.
     static std::shared_ptr<AudioClip> Load(std::vector<uint8_t> payload,
                                            const std::string& extension, const std::string& source);
