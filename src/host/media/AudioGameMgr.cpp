@@ -99,7 +99,7 @@ engine::Task AudioGameMgr::Play(engine::Ref<engine::AudioSource> player,
     if (onComplete) onComplete();
 }
 
-void AudioGameMgr::PlayMusicSet(const std::string& set, float volume) {
+void AudioGameMgr::PlayMusicSet(std::string set, float volume) {
     backup = music;
     music = set;
     if (!menable) return;

@@ -49,8 +49,9 @@ public:
     void PlayMusic(const std::string& path, float volume) { PlayMusicSet(path, volume); }
     // `set` is clip paths joined by "|"; each track plays for its own length, then the next,
     // the last followed by the first. Recorded even while music is off; when its first clip is
-    // missing the music keeps whatever it was playing.
-    void PlayMusicSet(const std::string& set, float volume);
+    // missing the music keeps whatever it was playing. Taken by value: BackMusic passes the
+    // very field this overwrites.
+    void PlayMusicSet(std::string set, float volume);
     void PauseMusic();
     void StopMusic();
     // The set selected before the current one, if any, at full volume.
