@@ -41,6 +41,9 @@ GH_TYPE(VideoPlayer, "VideoPlayer") {
     t.Method("GetTargetAudioSource", &V::GetTargetAudioSource);
 }
 
+VideoPlayer::VideoPlayer() = default;
+VideoPlayer::~VideoPlayer() = default;
+
 void VideoPlayer::SetTargetAudioSource(int track, AudioSource* source) {
     if (track == 0) audio_ = source;
 }
@@ -116,6 +119,7 @@ bool VideoPlayer::Open() {
 }
 
 void VideoPlayer::Prepare() {
+    asked_ = true;
     if (decoder_) return;
     if (Open()) preparing_ = true;
 }
@@ -159,7 +163,7 @@ void VideoPlayer::StartSound() {
 }
 
 void VideoPlayer::Start() {
-    if (playOnAwake && (clip_ || !url.empty())) Play();
+    if (playOnAwake && !asked_ && (clip_ || !url.empty())) Play();
 }
 
 void VideoPlayer::Update() {

@@ -22,6 +22,9 @@ class VideoPlayer : public Behaviour {
     GH_TYPE_BODY(VideoPlayer)
 
 public:
+    VideoPlayer();
+    ~VideoPlayer() override;
+
     // A clip from a bundle, or when no clip is set a URL the package reader takes: a path,
     // "file://" or the package's own "jar:file://" assets.
     std::shared_ptr<VideoClip> GetClip() const { return clip_; }
@@ -74,6 +77,7 @@ private:
     std::unique_ptr<VideoDecoder> decoder_;
     std::shared_ptr<Texture2D> texture_;
     Ref<AudioSource> audio_;
+    bool asked_ = false;  // Prepare or Play came before the start hook's own
     bool preparing_ = false;
     bool prepared_ = false;
     bool announced_ = false;
