@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -12,6 +14,7 @@
 #include "engine/core/Node.h"
 #include "engine/io/Preferences.h"
 #include "engine/media/AudioSystem.h"
+#include "engine/media/VideoPlayer.h"
 #include "engine/media/Voice.h"
 #include "engine/mvc/Facade.h"
 #include "host/media/AudioGameMgr.h"
@@ -60,8 +63,9 @@ public:
         audio.SetTap([this](std::span<const float> b) {
             for (size_t i = 0; i < b.size(); i += 2) left.push_back(b[i]);
         });
-        clips = {{"a", 0.2}, {"b", 0.3}, {"c", 0.4},     {"Audio/Sound/ui_1001.mp3", 0.5},
-                 {"x", 0.6}, {"y", 0.7}, {"loop", 0.25}, {"half", 0.5}, {"short", 0.49}};
+        clips = {{"a", 0.2},     {"b", 0.3}, {"c", 0.4},     {"Audio/Sound/ui_1001.mp3", 0.5},
+                 {"x", 0.6},     {"y", 0.7}, {"loop", 0.25}, {"half", 0.5},
+                 {"short", 0.49}};
     }
     void TearDown() override { engine::mvc::Facade::ResetInstance(); }
 
@@ -73,8 +77,14 @@ public:
                              if (it == clips.end()) return nullptr;
                              return AudioClip::Load(Wav(it->second), "wav", path);
                          },
-                         {},
-                         {}});
+                         [](const std::string& path) -> std::shared_ptr<engine::VideoClip> {
+                             if (path != "Video/colours.mp4") return nullptr;
+                             std::ifstream in(std::string(GH_FIXTURES) + "/media/colours.mp4",
+                                              std::ios::binary);
+                             std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+                             return engine::VideoClip::Load(bytes, "mp4", path);
+                         },
+                         [this](const std::string&) { return videoTemplate; }});
         Frames(1);  // its start hook
         mgr->Initialize();
         return mgr;
@@ -114,6 +124,12 @@ public:
     std::map<std::string, double> clips;
     std::map<std::string, int> loads;
     std::vector<float> left;
+    // A full-screen player over black, with its sound on a child, as the content ships it.
+    std::shared_ptr<engine::Template> videoTemplate = engine::Template::Parse(R"({
+        "name": "VideoPlayer",
+        "components": [{"type": "RawImage"}, {"type": "VideoPlayer"}],
+        "children": [{"name": "Sound", "components": [{"type": "AudioSource"}]}]})",
+                                                                              "video.prefab");
 };
 
 // Frame arithmetic below: 30 frames per second, so a track of 0.2 s hands over to the next
@@ -264,6 +280,65 @@ TEST_F(AudioGameMgrTest, EdgeCasesOfTheSwitchesTheMusicAndTheSounds) {
         engine::Object::DestroyImmediate(node);
         engine::mvc::Facade::ResetInstance();
     }
+}
+
+// The music pauses for the video and goes on after it; the callback runs once, and a paused
+// video closes within a frame exactly as one that ended.
+TEST_F(AudioGameMgrTest, AVideoPausesTheMusicAndEndsOnce) {
+    for (bool pauseEarly : {false, true}) {
+        SCOPED_TRACE(pauseEarly ? "paused by the script" : "played to its end");
+        engine::Node* node = engine::Node::Create("Main");
+        main = node;
+        host::AudioGameMgr* mgr = Manager();
+        mgr->PlayMusic("y", 1);
+        int called = 0;
+        mgr->ShowVideo("Video/colours.mp4", [&] { ++called; });
+        ASSERT_NE(mgr->VideoInstance(), nullptr);
+        Frames(2);
+        EXPECT_FALSE(mgr->MusicPlayer()->IsPlaying()) << "paused once the video is prepared";
+        auto* player = mgr->VideoInstance()->GetComponent<engine::VideoPlayer>();
+        EXPECT_TRUE(player->IsPlaying());
+        int closedAfter = 0;
+        if (pauseEarly) {
+            Frames(5);
+            mgr->PausePlayVideo();
+            while (mgr->VideoInstance() && closedAfter < 5) {
+                Frames(1);
+                ++closedAfter;
+            }
+            EXPECT_EQ(closedAfter, 1);
+        } else {
+            while (mgr->VideoInstance() && closedAfter < 60) {
+                Frames(1);
+                ++closedAfter;
+            }
+            EXPECT_NEAR(closedAfter, 30, 2) << "the movie is one second long";
+        }
+        EXPECT_EQ(mgr->VideoInstance(), nullptr);
+        EXPECT_EQ(called, 1);
+        EXPECT_TRUE(mgr->MusicPlayer()->IsPlaying()) << "the music resumes";
+        Frames(10);
+        EXPECT_EQ(called, 1);
+        mgr->StopPlayVideo();  // nothing shown: nothing happens
+        engine::Object::DestroyImmediate(node);
+        engine::mvc::Facade::ResetInstance();
+    }
+}
+
+// A video that cannot play closes at once with its callback rather than leaving a black screen.
+TEST_F(AudioGameMgrTest, AMissingVideoClosesWithAWarning) {
+    host::AudioGameMgr* mgr = Manager();
+    testsupport::LogCapture log;
+    int called = 0;
+    mgr->ShowVideo("Video/none.mp4", [&] { ++called; });
+    Frames(3);
+    EXPECT_EQ(mgr->VideoInstance(), nullptr);
+    EXPECT_EQ(called, 1);
+    EXPECT_TRUE(log.Has("video clip 'Video/none.mp4' is not in any bundle"));
+
+    videoTemplate = nullptr;
+    EXPECT_THROW(mgr->ShowVideo("Video/colours.mp4", nullptr), std::runtime_error);
+    EXPECT_EQ(mgr->VideoInstance(), nullptr);
 }
 
 }  // namespace
