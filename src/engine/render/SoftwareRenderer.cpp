@@ -42,13 +42,27 @@ SoftwareRenderer::~SoftwareRenderer() {
 
 SDL_Texture* SoftwareRenderer::TextureFor(Texture2D* texture) {
     auto it = textures_.find(texture->GetInstanceID());
-    if (it != textures_.end()) return it->second.texture;
+    if (it != textures_.end()) {
+        // Pixels written since the last upload (a video frame, an effect) go up again.
+        Cached& cached = it->second;
+        if (cached.version == texture->version()) return cached.texture;
+        int w = 0, h = 0;
+        SDL_QueryTexture(cached.texture, nullptr, nullptr, &w, &h);
+        if (w == texture->width() && h == texture->height()) {
+            SDL_UpdateTexture(cached.texture, nullptr, texture->Pixels().data(),
+                              texture->width() * 4);
+            cached.version = texture->version();
+            return cached.texture;
+        }
+        SDL_DestroyTexture(cached.texture);
+        textures_.erase(it);
+    }
     SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
                                        texture->width(), texture->height());
     if (!t) return nullptr;
     SDL_UpdateTexture(t, nullptr, texture->Pixels().data(), texture->width() * 4);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    textures_[texture->GetInstanceID()] = {texture->weak_from_this(), t};
+    textures_[texture->GetInstanceID()] = {texture->weak_from_this(), t, texture->version()};
     return t;
 }
 

@@ -51,6 +51,7 @@ private:
     struct Cached {
         std::weak_ptr<Object> owner;
         SDL_Texture* texture;
+        uint64_t version;
     };
     std::map<uint64_t, Cached> textures_;
     int drawCalls_ = 0;

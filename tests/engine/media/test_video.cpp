@@ -3,10 +3,15 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
 #include "MediaTestSupport.h"
+
 #include "engine/core/Node.h"
+#include "engine/core/SceneLoader.h"
+#include "engine/io/Device.h"
 #include "engine/media/AudioSource.h"
 #include "engine/media/VideoPlayer.h"
+#include "engine/render/SoftwareRenderer.h"
 #include "engine/ui/RawImage.h"
 #include "support/LogCapture.h"
 
@@ -35,7 +40,8 @@ struct Screen {
         player = node->AddComponent<engine::VideoPlayer>();
         sound = engine::Node::Create("Sound", node)->AddComponent<engine::AudioSource>();
         player->playOnAwake = false;
-        player->SetClip(engine::VideoClip::Load(Fixture("colours.mp4"), "mp4", "Video/colours.mp4"));
+        player->SetClip(
+            engine::VideoClip::Load(Fixture("colours.mp4"), "mp4", "Video/colours.mp4"));
         player->SetTargetAudioSource(0, sound);
         player->prepareCompleted = [this](engine::VideoPlayer*) { ++prepared; };
         player->started = [this](engine::VideoPlayer*) { ++started; };
@@ -124,4 +130,35 @@ TEST(VideoPlayer, ADamagedMovieIsAnErrorNamingIt) {
     EXPECT_NE(message.find("sine440.mp3"), std::string::npos) << message;
     EXPECT_FALSE(player->IsPlaying());
     EXPECT_FALSE(log.Texts(engine::LogLevel::Warning).empty());
+}
+
+// What reaches the screen: the renderer uploads the texture again whenever a new picture has
+// been written into it, so a screenshot at a chosen frame shows that frame's colour.
+TEST(VideoPlayer, TheScreenShowsThePictureOfTheFrame) {
+    engine::Device::Overrides o;
+    o.screenWidth = o.screenHeight = 64;
+    engine::Device::Configure(o);
+    {
+        AudioWorld w;
+        engine::Node* root =
+            engine::SceneLoader::BuildNode(nlohmann::json::parse(R"({"name": "Root",
+          "rect": {}, "components": [{"type": "Canvas"}],
+          "children": [{"name": "Movie", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1]},
+                        "components": [{"type": "RawImage"}, {"type": "VideoPlayer"}]}]})"),
+                                           nullptr, w.engine, "test");
+        auto* player = root->GetChild(0)->GetComponent<engine::VideoPlayer>();
+        player->SetClip(engine::VideoClip::Load(Fixture("colours.mp4"), "mp4", "colours.mp4"));
+        engine::SoftwareRenderer renderer(64, 64);
+        std::vector<std::string> seen;
+        for (int frame : {1, 8, 8, 8}) {
+            w.Frames(frame);
+            renderer.Render(w.engine);
+            std::vector<uint8_t> px = renderer.Pixels();
+            size_t at = (32 * 64 + 32) * 4;
+            seen.push_back(
+                ColourName({px[at] / 255.0f, px[at + 1] / 255.0f, px[at + 2] / 255.0f, 1}));
+        }
+        EXPECT_EQ(seen, (std::vector<std::string>{"red", "green", "blue", "white"}));
+    }
+    engine::Device::Configure({});
 }
