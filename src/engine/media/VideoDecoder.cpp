@@ -50,9 +50,8 @@ VideoDecoder::VideoDecoder(MediaInput::Payload payload, std::string source)
     height_ = codec_->context->height;
     if (width_ <= 0 || height_ <= 0 || width_ > 8192 || height_ > 8192)
         throw std::runtime_error(input_->source() + ": the video has no usable picture size");
-    codec_->scaler = sws_getContext(width_, height_, codec_->context->pix_fmt, width_, height_,
-                                    AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (!codec_->scaler)
+    AVPixelFormat pixels = codec_->context->pix_fmt;
+    if (pixels == AV_PIX_FMT_NONE || !sws_isSupportedInput(pixels))
         throw std::runtime_error(input_->source() + ": cannot convert the video's pixels");
     codec_->packet = av_packet_alloc();
     codec_->frame = av_frame_alloc();
@@ -82,12 +81,25 @@ bool VideoDecoder::DecodeInto(std::vector<uint8_t>& rgba, double& time) {
     while (true) {
         int rc = avcodec_receive_frame(c.context, c.frame);
         if (rc == 0) {
+            // A damaged stream may change its picture's size or format midway: each picture is
+            // scaled to the size the movie announced, and one that cannot be is dropped.
+            auto format = static_cast<AVPixelFormat>(c.frame->format);
+            c.scaler = c.frame->width > 0 && c.frame->height > 0 && sws_isSupportedInput(format)
+                           ? sws_getCachedContext(c.scaler, c.frame->width, c.frame->height,
+                                                  format, width_, height_, AV_PIX_FMT_RGBA,
+                                                  SWS_BILINEAR, nullptr, nullptr, nullptr)
+                           : nullptr;
+            if (!c.scaler) {
+                av_frame_unref(c.frame);
+                continue;
+            }
             int64_t pts = c.frame->best_effort_timestamp;
             time = pts == AV_NOPTS_VALUE ? -1 : (pts - c.start) * c.timeBase;
             rgba.resize(static_cast<size_t>(width_) * height_ * 4);
             uint8_t* planes[1] = {rgba.data()};
             int strides[1] = {width_ * 4};
-            sws_scale(c.scaler, c.frame->data, c.frame->linesize, 0, height_, planes, strides);
+            sws_scale(c.scaler, c.frame->data, c.frame->linesize, 0, c.frame->height, planes,
+                      strides);
             av_frame_unref(c.frame);
             return true;
         }

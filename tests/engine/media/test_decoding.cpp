@@ -4,6 +4,8 @@
 
 #include "MediaTestSupport.h"
 #include "engine/media/AudioDecoder.h"
+#include "engine/media/VideoDecoder.h"
+#include "engine/media/Voice.h"
 
 using mediatest::Clip;
 using mediatest::Fixture;
@@ -84,5 +86,41 @@ TEST(AudioDecoding, DamagedPayloadsAreErrorsNamingTheAsset) {
         FAIL() << "a cut MP4 loaded";
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("Audio/Music/cut.m4a"), std::string::npos) << e.what();
+    }
+}
+
+// Bundles come from a server: a payload cut short or with bytes overwritten decodes what it
+// can or fails with an error, in memory, streamed and as a movie, never worse.
+TEST(AudioDecoding, CutAndOverwrittenPayloadsNeverCrash) {
+    for (const char* file : {"sine440.mp3", "sine440.ogg", "sine440_opus.ogg", "sine440.m4a",
+                             "sine440_s16.wav", "colours.mp4"}) {
+        SCOPED_TRACE(file);
+        std::vector<uint8_t> original = Fixture(file);
+        for (int variant = 0; variant < 8; ++variant) {
+            std::vector<uint8_t> bytes = original;
+            if (variant < 4) {
+                bytes.resize(bytes.size() * (variant + 1) / 5);
+            } else {
+                for (size_t i = 16 + variant; i < bytes.size(); i += 97 + variant) bytes[i] ^= 0x5a;
+            }
+            auto payload = std::make_shared<const std::vector<uint8_t>>(bytes);
+            try {
+                engine::AudioDecoder::DecodeAll(payload, file);
+            } catch (const std::runtime_error&) {
+            }
+            try {
+                engine::Voice voice(std::make_unique<engine::AudioDecoder>(payload, file), 0);
+                voice.loop = true;
+                std::vector<float> block(2 * 4096);
+                for (int i = 0; i < 6 && !voice.Finished(); ++i)
+                    voice.MixInto(block.data(), 4096, 48000);
+            } catch (const std::runtime_error&) {
+            }
+            try {
+                engine::VideoDecoder video(payload, file);
+                for (double t = 0; t < 1.5 && !video.Ended(); t += 0.1) video.Take(t);
+            } catch (const std::runtime_error&) {
+            }
+        }
     }
 }
