@@ -32,7 +32,8 @@ void Mixer::Mix(float* out, int frames) {
     }
     std::fill(out, out + static_cast<size_t>(frames) * 2, 0.0f);
     bool paused = masterPaused.load(std::memory_order_relaxed);
-    if (!paused)
+    // A pause fades the sum out before the voices hold still.
+    if (!paused || masterGain_ != 0)
         for (auto& voice : playing_) voice->MixInto(out, frames, rate_);
     auto done = std::stable_partition(playing_.begin(), playing_.end(),
                                       [](const auto& v) { return !v->Finished(); });

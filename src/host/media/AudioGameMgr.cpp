@@ -65,6 +65,10 @@ void AudioGameMgr::Start() {
     senable = SwitchOn(SOUND_SET);
 }
 
+void AudioGameMgr::OnApplicationPause(bool paused) {
+    engine::AudioListener::SetPause(paused);
+}
+
 std::shared_ptr<engine::AudioClip> AudioGameMgr::Load(const std::string& path) {
     if (auto it = dict.find(path); it != dict.end()) return it->second;
     std::shared_ptr<engine::AudioClip> clip;

@@ -93,6 +93,8 @@ public:
 
 protected:
     void Start() override;
+    // A game in the background is silent, and picks up where it was when it comes back.
+    void OnApplicationPause(bool paused) override;
 
 private:
     struct Playlist {

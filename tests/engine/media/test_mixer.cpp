@@ -99,6 +99,10 @@ TEST(Mixer, NoClicksAtLoopsPausesAndStops) {
             w.Frames(5);
             source->SetVolume(0.2f);
             w.Frames(5);
+            engine::AudioListener::SetPause(true);  // the whole game, as in the background
+            w.Frames(3);
+            engine::AudioListener::SetPause(false);
+            w.Frames(3);
             source->Stop();
             w.Frames(2);
             std::vector<float> left = w.Left();

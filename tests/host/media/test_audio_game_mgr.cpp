@@ -260,6 +260,21 @@ TEST_F(AudioGameMgrTest, EdgeCasesOfTheSwitchesTheMusicAndTheSounds) {
              double played = static_cast<double>(t.SoundEnd() - from);
              EXPECT_NEAR(played, 8 * 1600, 1600 + engine::Voice::kRampFrames);
          }},
+        {"the application in the background is silent and resumes where it was", 1,
+         [](AudioGameMgrTest& t, Mgr* mgr) {
+             mgr->PlayMusic("y", 1);
+             t.Frames(3);
+             t.engine.SetApplicationPaused(true);
+             t.Frames(1);
+             size_t from = t.left.size();
+             float at = mgr->MusicPlayer()->GetTime();
+             t.Frames(30);
+             EXPECT_EQ(t.Peak(from), 0.0f);
+             EXPECT_NEAR(mgr->MusicPlayer()->GetTime(), at, 0.01f);
+             t.engine.SetApplicationPaused(false);
+             t.Frames(3);
+             EXPECT_GT(t.Peak(t.left.size() - 1600), 0.9f);
+         }},
         {"the same clip loaded twice is read from its bundle once", 1,
          [](AudioGameMgrTest& t, Mgr* mgr) {
              auto first = mgr->Load("a");
