@@ -45,19 +45,24 @@ MediaInput::MediaInput(Payload payload, std::string source)
     if (int rc = avformat_open_input(&format_, nullptr, nullptr, nullptr); rc < 0) {
         // avformat_open_input frees the context on failure.
         std::string message = Describe("not a media file", rc);
-        avio_context_free(&io_);
+        FreeIo();
         throw std::runtime_error(message);
     }
     if (int rc = avformat_find_stream_info(format_, nullptr); rc < 0) {
         std::string message = Describe("cannot read the streams", rc);
         avformat_close_input(&format_);
-        avio_context_free(&io_);
+        FreeIo();
         throw std::runtime_error(message);
     }
 }
 
 MediaInput::~MediaInput() {
     avformat_close_input(&format_);
+    FreeIo();
+}
+
+// With custom I/O the buffer stays ours, and the demuxer may have replaced it with a larger one.
+void MediaInput::FreeIo() {
     if (io_) av_freep(&io_->buffer);
     avio_context_free(&io_);
 }

@@ -29,6 +29,7 @@ public:
     std::string Describe(const std::string& what, int code) const;
 
 private:
+    void FreeIo();
     static int Read(void* opaque, uint8_t* buffer, int size);
     static int64_t Seek(void* opaque, int64_t offset, int whence);
 
