@@ -17,6 +17,7 @@
 #include "engine/assets/Texture2D.h"
 #include "engine/assets/VideoClip.h"
 #include "engine/core/SceneLoader.h"
+#include "engine/core/Text.h"
 #include "engine/io/FileUtil.h"
 #include "engine/lua/BaseScripts.h"
 #include "engine/lua/Bytecode.h"
@@ -73,11 +74,7 @@ bool EndsWith(const std::string& s, const std::string& suffix) {
            s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
+using engine::Lower;
 
 std::string Extension(const std::string& path) {
     std::string file = path.substr(path.rfind('/') + 1);

@@ -7,7 +7,7 @@
 
 #include "app/HostSession.h"
 #include "host/core/AppFacade.h"
-#include "host/core/MainGameMgr.h"
+#include "host/startup/MainGameMgr.h"
 
 namespace app {
 

@@ -1,4 +1,4 @@
-#include "host/core/PreloadViewData.h"
+#include "host/startup/PreloadViewData.h"
 
 namespace host {
 

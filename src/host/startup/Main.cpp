@@ -1,11 +1,15 @@
-#include "host/core/Main.h"
+#include "host/startup/Main.h"
 
 #include "engine/core/Engine.h"
 #include "engine/io/Device.h"
 #include "host/core/AppFacade.h"
 #include "host/core/BuildSettings.h"
 #include "host/core/GameConst.h"
+#include "host/core/Notice.h"
 #include "host/platform/TDGameSdk.h"
+#include "host/startup/PreloadCommand.h"
+#include "host/startup/SplashCommand.h"
+#include "host/startup/StartupCommand.h"
 
 namespace host {
 
@@ -26,6 +30,10 @@ void Main::Start() {
     engine.targetFrameRate = GameConst::GameFrameRate;
     const BuildSettings* settings = BuildSettings::Current();
     TDGameSdk::Init(settings ? settings->AnalyticsKey : std::string(), "dro_and");
+    // The facade is the ground floor and knows no start-up stage; the boot wires them in.
+    facade->RegisterCommand<SplashCommand>(Notice::SPLASH);
+    facade->RegisterCommand<PreloadCommand>(Notice::PRELOAD);
+    facade->RegisterCommand<StartupCommand>(Notice::STARTUP);
     facade->Startup(GetNode());
     engine.multiTouchEnabled = false;
 }

@@ -1,4 +1,4 @@
-#include "host/core/SplashCommand.h"
+#include "host/startup/SplashCommand.h"
 
 #include "host/core/AppFacade.h"
 #include "host/core/Notice.h"

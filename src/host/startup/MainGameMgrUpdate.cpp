@@ -4,12 +4,13 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Text.h"
 #include "engine/io/FileUtil.h"
 #include "engine/io/Preferences.h"
 #include "host/core/AppFacade.h"
 #include "host/core/GameConst.h"
-#include "host/core/MainGameMgr.h"
 #include "host/resources/AssetGameMgr.h"
+#include "host/startup/MainGameMgr.h"
 #include "host/util/SafePath.h"
 #include "host/util/Util.h"
 
@@ -22,25 +23,12 @@ constexpr float kFileRetrySeconds = 2;
 constexpr const char* kAddStateKey = "DownAddAssetState";
 constexpr uint64_t kMegabyte = 1048576;
 
-std::string NoCache(const std::string& url) {
-    return url + "?r=" + std::to_string(Util::GetTime());
-}
-
 bool Exists(const std::string& path) {
     std::error_code ec;
     return std::filesystem::exists(path, ec);
 }
 
-std::vector<std::string> Split(const std::string& text, char separator) {
-    std::vector<std::string> pieces;
-    size_t start = 0;
-    for (;;) {
-        size_t end = text.find(separator, start);
-        pieces.push_back(text.substr(start, end == std::string::npos ? end : end - start));
-        if (end == std::string::npos) return pieces;
-        start = end + 1;
-    }
-}
+using engine::Split;
 
 // The size field, white space after it allowed (a carriage return before the line feed).
 bool ParseSize(const std::string& text, uint64_t& value) {
@@ -158,7 +146,7 @@ engine::Task MainGameMgr::FetchLists(VersionPass& pass) {
     } else if (!Exists(cache)) {
         engine::file::CreateDirectories(cache);
     }
-    std::string url = NoCache(GameConst::ResourcsePath() + GameConst::FileData);
+    std::string url = Util::NoCache(GameConst::ResourcsePath() + GameConst::FileData);
     Util::Log("check game version: " + url);
     auto request = engine::WebRequest::Get(url);
     co_await request;
@@ -175,7 +163,7 @@ engine::Task MainGameMgr::FetchLists(VersionPass& pass) {
     if (Exists(cache + GameConst::FileDataTxt))
         DecodeVersionFile(Util::GetFileText(cache + GameConst::FileDataTxt), pass.localData,
                           pass.localDataSize);
-    url = NoCache(GameConst::DataResPath() + GameConst::FileDataTxt);
+    url = Util::NoCache(GameConst::DataResPath() + GameConst::FileDataTxt);
     Util::Log("check data version: " + url);
     request = engine::WebRequest::Get(url);
     co_await request;
@@ -240,7 +228,7 @@ std::string MainGameMgr::UpdateFileLabel(uint64_t bytes, uint64_t totalKB) {
 // its digest at the next repair, and a flush per file would make the update disk-bound.
 engine::Task MainGameMgr::DownloadGameFile(VersionPass& pass, const std::string& name) {
     for (;;) {
-        std::string url = NoCache(GameConst::ResourcsePath() + name);
+        std::string url = Util::NoCache(GameConst::ResourcsePath() + name);
         Util::Log("Update file: " + url);
         auto request = engine::WebRequest::GetFile(url, GameConst::CachePath() + name, false);
         for (;;) {
@@ -261,7 +249,7 @@ engine::Task MainGameMgr::DownloadGameFile(VersionPass& pass, const std::string&
 }
 
 engine::Task MainGameMgr::DownloadDataFile(VersionPass& pass, const std::string& name) {
-    std::string url = NoCache(GameConst::DataResPath() + name);
+    std::string url = Util::NoCache(GameConst::DataResPath() + name);
     Util::Log("Update file: " + url);
     auto request = engine::WebRequest::GetFile(url, GameConst::CachePath() + name, false);
     for (;;) {
@@ -287,7 +275,7 @@ engine::Task MainGameMgr::StartAddAsset() {
     VersionDict list;
     VersionSizes sizes;
     for (;;) {
-        std::string url = NoCache(GameConst::ResourcsePath() + GameConst::AddFileData);
+        std::string url = Util::NoCache(GameConst::ResourcsePath() + GameConst::AddFileData);
         Util::Log("check game addfiledata: " + url);
         auto request = engine::WebRequest::Get(url);
         co_await request;
@@ -322,7 +310,7 @@ engine::Task MainGameMgr::StartAddAsset() {
 engine::Task MainGameMgr::DownloadAddFile(const std::string& name, uint64_t& downloaded,
                                           uint64_t allBytes, int totalMB) {
     for (;;) {
-        std::string url = NoCache(GameConst::ResourcsePath() + name);
+        std::string url = Util::NoCache(GameConst::ResourcsePath() + name);
         Util::Log("Update file: " + url);
         // No list records an add-on and none is digested again, so each goes to disk whole.
         auto request = engine::WebRequest::GetFile(url, GameConst::CachePath() + name);

@@ -12,7 +12,7 @@
 #include "engine/core/Value.h"
 #include "host/core/GameMgr.h"
 #include "host/core/NotiData.h"
-#include "host/core/ThreadEvent.h"
+#include "host/startup/ThreadEvent.h"
 
 namespace host {
 

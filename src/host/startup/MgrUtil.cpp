@@ -1,11 +1,11 @@
-#include "host/core/MgrUtil.h"
+#include "host/startup/MgrUtil.h"
 
 #include "host/core/AppFacade.h"
 #include "host/core/LangGameMgr.h"
-#include "host/core/MainGameMgr.h"
 #include "host/media/AudioGameMgr.h"
 #include "host/net/NetGameMgr.h"
 #include "host/resources/AssetGameMgr.h"
+#include "host/startup/MainGameMgr.h"
 #include "host/ui/DepthGameMgr.h"
 
 namespace host {

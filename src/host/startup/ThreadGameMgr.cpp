@@ -1,4 +1,4 @@
-#include "host/core/ThreadGameMgr.h"
+#include "host/startup/ThreadGameMgr.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,18 +1,18 @@
-#include "host/core/PreloadCommand.h"
+#include "host/startup/PreloadCommand.h"
 
 #include <memory>
 
 #include "host/core/AppFacade.h"
 #include "host/core/LangGameMgr.h"
-#include "host/core/MainGameMgr.h"
-#include "host/core/PreloadMediator.h"
-#include "host/core/ThreadGameMgr.h"
 #include "host/media/AudioGameMgr.h"
 #include "host/net/NetGameMgr.h"
 #include "host/resources/AssetGameMgr.h"
 #include "host/resources/PoolGameMgr.h"
 #include "host/resources/TimerGameMgr.h"
 #include "host/script/LuaGameMgr.h"
+#include "host/startup/MainGameMgr.h"
+#include "host/startup/PreloadMediator.h"
+#include "host/startup/ThreadGameMgr.h"
 #include "host/ui/DepthGameMgr.h"
 #include "host/ui/PreloadView.h"
 #include "host/util/Util.h"

@@ -1,4 +1,4 @@
-#include "host/core/ThreadEvent.h"
+#include "host/startup/ThreadEvent.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "host/core/MainGameMgr.h"
+#include "host/startup/MainGameMgr.h"
 
 #include <algorithm>
 #include <atomic>
@@ -12,11 +12,11 @@
 #include "host/core/GameConst.h"
 #include "host/core/GameSetting.h"
 #include "host/core/Notice.h"
-#include "host/core/PreloadMediator.h"
-#include "host/core/ThreadEvent.h"
-#include "host/core/ThreadGameMgr.h"
 #include "host/resources/AssetGameMgr.h"
 #include "host/script/LuaGameMgr.h"
+#include "host/startup/PreloadMediator.h"
+#include "host/startup/ThreadEvent.h"
+#include "host/startup/ThreadGameMgr.h"
 #include "host/ui/DepthGameMgr.h"
 #include "host/ui/PreloadView.h"
 #include "host/util/Util.h"
@@ -37,10 +37,6 @@ namespace {
 
 constexpr float kConfigRetrySeconds = 3;
 constexpr const char* kVersionKey = "Version";
-
-std::string NoCache(const std::string& url) {
-    return url + "?r=" + std::to_string(Util::GetTime());
-}
 
 // What the extraction worker reports, read by the main thread at the end of each frame. The
 // callback stays in the worker's slot after the job, so it owns this through a shared_ptr.
@@ -112,7 +108,7 @@ engine::Task MainGameMgr::LoadSetting() {
 
 engine::Task MainGameMgr::LoadConfig() {
     for (;;) {
-        std::string url = NoCache(GameConst::ConfigPath());
+        std::string url = Util::NoCache(GameConst::ConfigPath());
         Util::Log("Load Config File: " + url);
         UpdateProgress("Loading config file", 0);
         auto request = engine::WebRequest::Get(url);

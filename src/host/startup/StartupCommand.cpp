@@ -1,12 +1,12 @@
-#include "host/core/StartupCommand.h"
+#include "host/startup/StartupCommand.h"
 
 #include "host/core/AppFacade.h"
 #include "host/core/LangGameMgr.h"
-#include "host/core/PreloadMediator.h"
 #include "host/media/AudioGameMgr.h"
 #include "host/net/NetGameMgr.h"
 #include "host/resources/AssetGameMgr.h"
 #include "host/script/LuaGameMgr.h"
+#include "host/startup/PreloadMediator.h"
 #include "host/ui/PreloadView.h"
 #include "host/util/Util.h"
 

@@ -1,9 +1,9 @@
-#include "host/core/LangUIImage.h"
+#include "host/ui/LangUIImage.h"
 
 #include "engine/core/Node.h"
 #include "engine/ui/Image.h"
+#include "host/core/AppFacade.h"
 #include "host/core/LangGameMgr.h"
-#include "host/core/MgrUtil.h"
 #include "host/resources/AssetGameMgr.h"
 
 namespace host {
@@ -17,8 +17,8 @@ GH_TYPE(LangUIImage, "LangUIImage") {
 void LangUIImage::Awake() {
     auto* langImage = GetNode()->GetComponent<engine::Image>();
     if (!langImage) return;
-    AssetGameMgr* assets = MgrUtil::GetAssetGameMgr();
-    LangGameMgr* lang = MgrUtil::GetLangGameMgr();
+    AssetGameMgr* assets = AppFacade::Instance()->GetManager<AssetGameMgr>();
+    LangGameMgr* lang = AppFacade::Instance()->GetManager<LangGameMgr>();
     std::string base = "ModImage/" + module + "/" + sprite;
     std::shared_ptr<engine::Sprite> found;
     if (assets) {

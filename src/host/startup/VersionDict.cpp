@@ -1,4 +1,4 @@
-#include "host/core/VersionDict.h"
+#include "host/startup/VersionDict.h"
 
 namespace host {
 

@@ -1,9 +1,9 @@
-#include "host/core/LangUITexture.h"
+#include "host/ui/LangUITexture.h"
 
 #include "engine/core/Node.h"
 #include "engine/ui/RawImage.h"
+#include "host/core/AppFacade.h"
 #include "host/core/LangGameMgr.h"
-#include "host/core/MgrUtil.h"
 #include "host/resources/AssetGameMgr.h"
 
 namespace host {
@@ -17,8 +17,8 @@ GH_TYPE(LangUITexture, "LangUITexture") {
 void LangUITexture::Awake() {
     auto* langImage = GetNode()->GetComponent<engine::RawImage>();
     if (!langImage) return;
-    AssetGameMgr* assets = MgrUtil::GetAssetGameMgr();
-    LangGameMgr* lang = MgrUtil::GetLangGameMgr();
+    AssetGameMgr* assets = AppFacade::Instance()->GetManager<AssetGameMgr>();
+    LangGameMgr* lang = AppFacade::Instance()->GetManager<LangGameMgr>();
     std::string base = "RawImage/" + folder + "/" + name;
     std::shared_ptr<engine::Texture2D> found;
     if (assets) {

@@ -1,4 +1,4 @@
-#include "host/core/LangUIText.h"
+#include "host/ui/LangUIText.h"
 
 #include "engine/core/Node.h"
 #include "engine/ui/Text.h"

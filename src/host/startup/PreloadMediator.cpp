@@ -1,9 +1,9 @@
-#include "host/core/PreloadMediator.h"
+#include "host/startup/PreloadMediator.h"
 
 #include <memory>
 
 #include "host/core/Notice.h"
-#include "host/core/PreloadViewData.h"
+#include "host/startup/PreloadViewData.h"
 #include "host/ui/PreloadView.h"
 
 namespace host {

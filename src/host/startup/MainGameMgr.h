@@ -7,9 +7,9 @@
 #include "engine/core/Task.h"
 #include "engine/io/WebRequest.h"
 #include "host/core/GameMgr.h"
-#include "host/core/PreloadViewData.h"
-#include "host/core/VersionDict.h"
 #include "host/platform/VANTOGAMESDK.h"
+#include "host/startup/PreloadViewData.h"
+#include "host/startup/VersionDict.h"
 
 namespace host {
 
