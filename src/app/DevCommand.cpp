@@ -17,7 +17,7 @@
 #include "engine/io/FileUtil.h"
 #include "host/core/AppFacade.h"
 #include "host/core/GameConst.h"
-#include "host/core/MainGameMgr.h"
+#include "host/startup/MainGameMgr.h"
 
 namespace app {
 
