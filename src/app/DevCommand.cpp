@@ -219,7 +219,7 @@ int Dev(int argc, char** argv) {
             if (i + 1 >= argc) throw UsageError("--data needs a value");
             data = argv[++i];
         } else if (a == "--package") {
-            throw UsageError("dev runs the package it packs from SRC; --package is not an option");
+            throw UsageError("--package is not an option: dev runs the package it packs from SRC");
         } else {
             options.push_back(a);
         }
