@@ -12,7 +12,7 @@
 #include "engine/assets/Texture2D.h"
 #include "engine/io/FileUtil.h"
 #include "engine/mvc/Facade.h"
-#include "engine/render/SoftwareRenderer.h"
+#include "engine/render/ScreenRenderer.h"
 #include "host/core/AppFacade.h"
 #include "host/core/GameConst.h"
 #include "host/core/MainGameMgr.h"
@@ -81,9 +81,9 @@ TEST(Screens, LoadingScreenAtThirtyPercent) {
         host::AppFacade::Instance()->GetManager<host::MainGameMgr>()->UpdateProgress("Updating",
                                                                                      0.3f);
         session.GetEngine().Step(1.0f / 30);
-        engine::SoftwareRenderer renderer(720, 1280);
-        renderer.Render(session.GetEngine());
-        renderer.WritePng(Scratch() / "loading.png");
+        auto renderer = engine::ScreenRenderer::CreateHeadless(720, 1280);
+        renderer->Render(session.GetEngine());
+        renderer->WritePng(Scratch() / "loading.png");
     }
     engine::mvc::Facade::ResetInstance();
     ExpectLooksLike(Scratch() / "loading.png", "loading_30");

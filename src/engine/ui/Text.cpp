@@ -12,7 +12,7 @@ namespace engine {
 
 GH_TYPE(Text, "Text") {
     t.Namespace("engine");
-    t.Base<Graphic>().Component();
+    t.Base<MaskableGraphic>().Component();
     t.Property("text", &Text::GetText, &Text::SetText);
     t.Field("fontSize", &Text::fontSize);
     t.Field("font", &Text::font);

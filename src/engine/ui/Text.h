@@ -9,7 +9,7 @@ namespace engine {
 // A text label drawn with a FreeType face: one quad per character (spaces and line feeds
 // included, as empty quads, so a character's index is its quad's index), aligned in the
 // rectangle and wrapped at spaces when it is wider.
-class Text : public Graphic {
+class Text : public MaskableGraphic {
     GH_TYPE_BODY(Text)
 
 public:

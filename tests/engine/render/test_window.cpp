@@ -9,7 +9,6 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Keyboard.h"
-#include "engine/render/SoftwareRenderer.h"
 #include "engine/render/Window.h"
 
 namespace engine {
@@ -34,8 +33,7 @@ TEST(WindowKeys, EscapeFromTheWindowIsOnePressPerPress) {
     __lsan::ScopedDisabler displayLibraries;
 #endif
     Engine engine;
-    SoftwareRenderer renderer{64, 64};
-    Window window(engine, renderer, "keys");
+    Window window(engine, 64, 64, "keys");
 
     int presses = 0;
     auto count = [&] {
