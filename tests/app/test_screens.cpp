@@ -147,17 +147,8 @@ TEST_F(ListScreen, AReplayedFlingInAWindowScrollsTheList) {
                            << "26 move 360 360\n27 move 360 480\n28 move 360 600\n"
                            << "29 move 360 720\n30 move 360 840\n30 up 360 840\n";
     ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    // The display libraries SDL loads for a window keep allocations until the process ends;
-    // the renderer and the input replay are checked for leaks by the windowless runs.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    std::string kept = asan ? asan : "";
-    ::setenv("ASAN_OPTIONS", (kept + ":detect_leaks=0").c_str(), 1);
     fs::path shot =
         Shoot("720x1280", "list_fling", "--window " + Frames(60) + " --input " + session.string());
-    if (asan)
-        ::setenv("ASAN_OPTIONS", kept.c_str(), 1);
-    else
-        ::unsetenv("ASAN_OPTIONS");
     ::unsetenv("SDL_VIDEODRIVER");
     ExpectLooksLike(shot, "list_fling");
 }

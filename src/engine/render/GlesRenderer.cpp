@@ -11,6 +11,7 @@
 #include "engine/assets/Texture2D.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/render/DriverModules.h"
 #include "engine/render/Shaders.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Mask.h"
@@ -75,6 +76,7 @@ int GlesRenderer::Program::Uniform(const std::string& name) {
 GlesRenderer::GlesRenderer(std::unique_ptr<GlContext> context, int width, int height)
     : context_(std::move(context)), width_(width), height_(height) {
     context_->MakeCurrent();
+    PinDriverModules();
     MakeTarget();
     for (const std::string& name : shaders::Names())
         programs_[name] = Compile(name, shaders::FragmentSource(name));

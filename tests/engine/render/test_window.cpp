@@ -3,10 +3,6 @@
 
 #include <cstdlib>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 #include "engine/core/Engine.h"
 #include "engine/core/Keyboard.h"
 #include "engine/render/Window.h"
@@ -27,11 +23,6 @@ void Key(Uint32 type, SDL_Keycode code, bool repeat = false) {
 // that the frame reads, a held key counting once.
 TEST(WindowKeys, EscapeFromTheWindowIsOnePressPerPress) {
     ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-#if defined(__SANITIZE_ADDRESS__)
-    // The display libraries SDL loads for a window keep allocations until the process ends;
-    // the leak check covers the rest of the suite.
-    __lsan::ScopedDisabler displayLibraries;
-#endif
     Engine engine;
     Window window(engine, 64, 64, "keys");
 
