@@ -26,7 +26,7 @@ class Mover : public engine::Behaviour {
 
 public:
     void Place(float x, float y, float z) {
-        if (Node* n = GetNode()) n->localPosition = {x, y, z};
+        if (engine::Node* n = GetNode()) n->localPosition = {x, y, z};
     }
 };
 
