@@ -8,7 +8,7 @@
 #include "engine/core/Node.h"
 #include "engine/io/Preferences.h"
 #include "engine/media/VideoPlayer.h"
-#include "host/core/MgrUtil.h"
+#include "host/core/AppFacade.h"
 #include "host/resources/AssetGameMgr.h"
 #include "host/ui/DepthGameMgr.h"
 #include "host/util/Util.h"
@@ -74,7 +74,7 @@ std::shared_ptr<engine::AudioClip> AudioGameMgr::Load(const std::string& path) {
     std::shared_ptr<engine::AudioClip> clip;
     if (loaders_.clip) {
         clip = loaders_.clip(path);
-    } else if (AssetGameMgr* assets = MgrUtil::GetAssetGameMgr()) {
+    } else if (AssetGameMgr* assets = AppFacade::Instance()->GetManager<AssetGameMgr>()) {
         clip = assets->LoadAudioClip(path);
     }
     if (!clip) {
@@ -232,14 +232,14 @@ void AudioGameMgr::ShowVideo(const std::string& path, std::function<void()> call
     std::shared_ptr<engine::Template> prefab;
     if (loaders_.prefab)
         prefab = loaders_.prefab(VIDEO_TEMPLATE);
-    else if (AssetGameMgr* assets = MgrUtil::GetAssetGameMgr())
+    else if (AssetGameMgr* assets = AppFacade::Instance()->GetManager<AssetGameMgr>())
         prefab = assets->LoadTemplate(VIDEO_TEMPLATE);
     if (!prefab)
         throw std::runtime_error(std::string("the video template '") + VIDEO_TEMPLATE +
                                  "' cannot be created");
     // One video is tracked at a time; one still shown ends as if it had finished.
     if (videoplayer) CloseVideo();
-    DepthGameMgr* depth = MgrUtil::GetDepthGameMgr();
+    DepthGameMgr* depth = AppFacade::Instance()->GetManager<DepthGameMgr>();
     engine::Node* instance = prefab->Instantiate(depth ? depth->GetUIGuide() : nullptr);
     instance->localScale = {1, 1, 1};
     videoplayer = instance;
@@ -247,7 +247,7 @@ void AudioGameMgr::ShowVideo(const std::string& path, std::function<void()> call
     std::shared_ptr<engine::VideoClip> clip;
     if (loaders_.video)
         clip = loaders_.video(path);
-    else if (AssetGameMgr* assets = MgrUtil::GetAssetGameMgr())
+    else if (AssetGameMgr* assets = AppFacade::Instance()->GetManager<AssetGameMgr>())
         clip = assets->LoadVideoClip(path);
     if (!clip) engine::Log::Warning("video clip '" + path + "' is not in any bundle");
     videoplaycallback = std::move(callback);

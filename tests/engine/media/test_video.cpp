@@ -11,7 +11,7 @@
 #include "engine/io/Device.h"
 #include "engine/media/AudioSource.h"
 #include "engine/media/VideoPlayer.h"
-#include "engine/render/SoftwareRenderer.h"
+#include "engine/render/ScreenRenderer.h"
 #include "engine/ui/RawImage.h"
 #include "support/LogCapture.h"
 
@@ -148,12 +148,13 @@ TEST(VideoPlayer, TheScreenShowsThePictureOfTheFrame) {
                                            nullptr, w.engine, "test");
         auto* player = root->GetChild(0)->GetComponent<engine::VideoPlayer>();
         player->SetClip(engine::VideoClip::Load(Fixture("colours.mp4"), "mp4", "colours.mp4"));
-        engine::SoftwareRenderer renderer(64, 64);
+        std::unique_ptr<engine::ScreenRenderer> renderer =
+            engine::ScreenRenderer::CreateHeadless(64, 64);
         std::vector<std::string> seen;
         for (int frame : {1, 8, 8, 8}) {
             w.Frames(frame);
-            renderer.Render(w.engine);
-            std::vector<uint8_t> px = renderer.Pixels();
+            renderer->Render(w.engine);
+            std::vector<uint8_t> px = renderer->Pixels();
             size_t at = (32 * 64 + 32) * 4;
             seen.push_back(
                 ColourName({px[at] / 255.0f, px[at + 1] / 255.0f, px[at + 2] / 255.0f, 1}));
