@@ -244,7 +244,7 @@ const std::vector<std::string> kRunOptions = {
     "package",    "data",  "frames",           "seconds",
     "screen",     "language", "reachability",  "device-id",
     "screenshot", "input", "exit-after-startup", "frames-after-startup",
-    "timeout"};
+    "timeout",    "audio", "audio-out"};
 
 bool HasDisplay() {
     const char* x = std::getenv("DISPLAY");
