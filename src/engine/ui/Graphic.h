@@ -24,8 +24,9 @@ public:
     // Builds the mesh for the current rectangle and content.
     void BuildMesh(VertexHelper& vh);
     virtual Texture2D* GetMainTexture() const { return nullptr; }
-    // Whether a world point falls inside the rectangle.
-    bool ContainsWorldPoint(Vector2 point) const;
+    // Whether a world point falls inside the rectangle; graphics whose drawing leaves their
+    // rectangle test what they draw instead.
+    virtual bool ContainsWorldPoint(Vector2 point) const;
 
 protected:
     virtual void OnPopulateMesh(VertexHelper& vh);
