@@ -2,6 +2,7 @@
 local greeting = require "demo.greeting"
 local network = require "demo.network"
 local listscreen = require "demo.listscreen"
+local character = require "demo.character"
 
 function main()
     print("hello from Lua: " .. greeting.text())
@@ -10,6 +11,8 @@ function main()
     print(("runtime %s, data folder %s"):format(jit and jit.version or _VERSION, GameConst.DataPath))
     listscreen.show()
     print(("the list screen shows %d entries"):format(listscreen.COUNT))
+    character.show()
+    print("tap the character to change what it does")
 
     local frames = 0
     UpdateBeat:Add(function() frames = frames + 1 end)
