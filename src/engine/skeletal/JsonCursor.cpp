@@ -11,7 +11,7 @@ const nlohmann::json kNull;
 nlohmann::json JsonCursor::Parse(std::string_view text, const std::string& source) {
     try {
         return json::parse(text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {  // syntax, and numbers too large for the reader
         throw std::runtime_error(source + ": " + e.what());
     }
 }

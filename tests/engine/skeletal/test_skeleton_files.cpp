@@ -91,6 +91,7 @@ TEST(SkeletonFiles, MalformedAtlasesAndTextNameTheirPlace) {
     };
     const Case cases[] = {
         {"not JSON", "{\"texture\": ", "hero.atlas.json: [json.exception.parse_error"},
+        {"number too large to read", "99e9999", "hero.atlas.json: [json.exception.out_of_range"},
         {"no texture", R"({"size": [8, 8], "regions": []})", "hero.atlas.json: texture: expected a string"},
         {"bad size", R"({"texture": "a.png", "size": [8], "regions": []})", "hero.atlas.json: size: expected [width, height]"},
         {"region outside", R"({"texture": "a.png", "size": [8, 8], "regions": [{"name": "r", "rect": [4, 4, 8, 2]}]})",
