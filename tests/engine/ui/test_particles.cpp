@@ -166,6 +166,24 @@ TEST(ParticleSystem, ColourAndSizeFollowTheirLifetimeCurves) {
     EXPECT_EQ(mesh[0].color.g, 0);
 }
 
+TEST(ParticleSystem, TextureSheetCellsFollowTheAgeLeftToRightTopToBottom) {
+    Particles p(R"("shape": 0, "startSpeed": 0, "rateOverTime": 0, "bursts": [[0, 1]], "startLifetime": 1,
+                   "textureSheetTilesX": 2, "textureSheetTilesY": 2)");
+    struct Case {
+        int frames;
+        Vector2 uv;  // the lower-left corner of the cell shown
+    };
+    // Frames of 1/32 s: ages 0.125, 0.375, 0.625 and 0.875 show cells 0 to 3.
+    const Case cases[] = {{4, {0, 0.5f}}, {8, {0.5f, 0.5f}}, {8, {0, 0}}, {8, {0.5f, 0}}};
+    for (const Case& c : cases) {
+        p.Frames(c.frames);
+        auto mesh = p.Mesh();
+        ASSERT_EQ(mesh.size(), 4u);
+        EXPECT_EQ(mesh[0].uv, c.uv) << p.engine.time;
+        EXPECT_EQ(mesh[2].uv, (c.uv + Vector2{0.5f, 0.5f}));
+    }
+}
+
 TEST(ParticleSystem, PrewarmStartsFullAndBadFieldsAreRefused) {
     Particles p(R"("prewarm": true, "rateOverTime": 10, "startLifetime": 2, "duration": 5)");
     p.Frames(1);
