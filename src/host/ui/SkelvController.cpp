@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
+#include "engine/tween/Shortcuts.h"
 #include "host/ui/ScriptCall.h"
 
 namespace host {
@@ -169,8 +170,10 @@ void SkelvController::SetTimescale(float scale) {
 }
 
 void SkelvController::SkelvDoFade(engine::Color color, float time) {
-    // Filled in with the tween library.
-    if (SkeletonGraphic* g = Graphic()) g->color = color;
+    SkeletonGraphic* g = Graphic();
+    if (!g) return;
+    // A skeleton that runs on real time fades on real time too.
+    if (engine::Tweener* fade = engine::DOColor(g, color, time)) fade->SetUpdate(g->unscaledTime);
 }
 
 }  // namespace host

@@ -139,6 +139,17 @@ TEST_F(SkelvTest, TimeScalePauseUnscaledTimeAndRay) {
     EXPECT_FALSE(graphic->raycastTarget);
 }
 
+TEST_F(SkelvTest, FadeReachesItsColourOnTime) {
+    engine::Color red{1, 0, 0, 1};
+    ctl->SkelvDoFade(red, 0.5f);
+    Frames(8);
+    EXPECT_NE(graphic->color, red);
+    EXPECT_LT(graphic->color.g, 1) << "on its way";
+    EXPECT_GT(graphic->color.g, 0);
+    Frames(8);
+    EXPECT_EQ(graphic->color, red) << "at 0.5 s";
+}
+
 TEST_F(SkelvTest, SetupPoseResetsTheSlots) {
     ctl->Play("wiggle", false);
     Frames(24);
