@@ -10,7 +10,7 @@
 #include "engine/core/SceneLoader.h"
 #include "engine/io/Device.h"
 #include "engine/io/FileUtil.h"
-#include "engine/render/SoftwareRenderer.h"
+#include "engine/render/ScreenRenderer.h"
 #include "engine/skeletal/SkeletonGraphic.h"
 #include "engine/ui/RectTransform.h"
 
@@ -46,21 +46,21 @@ protected:
         for (int i = 0; i < n; ++i) engine.Step(1.0f / 32);
     }
     std::array<int, 3> At(int x, int row) {
-        renderer.Render(engine);
-        auto px = renderer.Pixels();
+        renderer->Render(engine);
+        auto px = renderer->Pixels();
         size_t i = (static_cast<size_t>(row) * 200 + x) * 4;
         return {px[i], px[i + 1], px[i + 2]};
     }
     // Against a committed reference; GH_UPDATE_REFERENCES=1 rewrites them instead.
     void MatchesReference(const std::string& name) {
-        renderer.Render(engine);
+        renderer->Render(engine);
         std::filesystem::path file = skeltest::FixtureFile(name);
         if (std::getenv("GH_UPDATE_REFERENCES")) {
-            renderer.WritePng(file);
+            renderer->WritePng(file);
             return;
         }
         auto reference = Texture2D::Decode(file::ReadAll(file), file.string());
-        auto pixels = renderer.Pixels();
+        auto pixels = renderer->Pixels();
         ASSERT_EQ(reference->Pixels().size(), pixels.size());
         size_t differing = 0, lit = 0;
         for (size_t i = 0; i < pixels.size(); i += 4) {
@@ -76,7 +76,7 @@ protected:
     }
 
     Engine engine;
-    SoftwareRenderer renderer{200, 200};
+    std::unique_ptr<ScreenRenderer> renderer = ScreenRenderer::CreateHeadless(200, 200);
     SkeletonGraphic* graphic = nullptr;
 };
 

@@ -7,7 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/io/Device.h"
-#include "engine/render/SoftwareRenderer.h"
+#include "engine/render/ScreenRenderer.h"
 #include "engine/ui/ParticleSystem.h"
 #include "engine/ui/RectTransform.h"
 
@@ -200,9 +200,9 @@ TEST(ParticleSystem, TwoScreenshotsOfTheSameFrameAreIdenticalAndNotBlank) {
                        "startSpeed": [20, 60], "startColor": [[1, 1, 0, 1], [0, 1, 1, 1]], "startRotation": [0, 90],
                        "gravity": [0, -50], "maxParticles": 300)");
         p.Frames(20);
-        SoftwareRenderer renderer(200, 200);
-        renderer.Render(p.engine);
-        shot = renderer.Pixels();
+        auto renderer = ScreenRenderer::CreateHeadless(200, 200);
+        renderer->Render(p.engine);
+        shot = renderer->Pixels();
     }
     EXPECT_EQ(shots[0], shots[1]);
     size_t lit = 0;
