@@ -45,7 +45,7 @@ const ValueList& ListOf(const Value& v, const char* what) {
     return v.AsList();
 }
 
-Color ColorOf(const ValueList& l, size_t from) {
+Color ColorOfList(const ValueList& l, size_t from) {
     Color c;
     float* ch[4] = {&c.r, &c.g, &c.b, &c.a};
     size_t n = l.size() - from;
@@ -54,8 +54,10 @@ Color ColorOf(const ValueList& l, size_t from) {
     return c;
 }
 
-ValueList ColorList(const Color& c) {
-    return {c.r, c.g, c.b, c.a};
+// A script's colour value, or a list of 3 or 4 numbers from a template.
+Color ColorValue(const Value& v) {
+    if (!v.IsList()) return ValueTraits<Color>::From(v);
+    return ColorOfList(v.AsList(), 0);
 }
 
 }  // namespace
@@ -126,9 +128,9 @@ MinMaxCurve ValueTraits<MinMaxCurve>::From(const Value& v) {
 Value ValueTraits<MinMaxGradient>::To(const MinMaxGradient& v) {
     switch (v.mode) {
         case MinMaxGradient::Mode::Constant:
-            return Value(ColorList(v.min));
+            return ValueTraits<Color>::To(v.min);
         case MinMaxGradient::Mode::Range:
-            return Value(ValueList{ColorList(v.min), ColorList(v.max)});
+            return Value(ValueList{ValueTraits<Color>::To(v.min), ValueTraits<Color>::To(v.max)});
         case MinMaxGradient::Mode::Gradient:
             break;
     }
@@ -138,22 +140,23 @@ Value ValueTraits<MinMaxGradient>::To(const MinMaxGradient& v) {
 }
 
 MinMaxGradient ValueTraits<MinMaxGradient>::From(const Value& v) {
-    const ValueList& l = ListOf(v, "a colour, two colours or [[time, r, g, b, a], ...]");
-    if (l.empty() || !l[0].IsList()) return MinMaxGradient(ColorOf(l, 0));
+    if (!v.IsList()) return MinMaxGradient(ColorValue(v));
+    const ValueList& l = v.AsList();
+    if (l.empty() || l[0].IsNumber()) return MinMaxGradient(ColorOfList(l, 0));
     MinMaxGradient g;
-    bool gradient = l[0].AsList().size() == 5;
+    bool gradient = l[0].IsList() && l[0].AsList().size() == 5;
     if (!gradient) {
         if (l.size() != 2) throw std::invalid_argument("expected two colours for a range");
         g.mode = MinMaxGradient::Mode::Range;
-        g.min = ColorOf(ListOf(l[0], "a colour"), 0);
-        g.max = ColorOf(ListOf(l[1], "a colour"), 0);
+        g.min = ColorValue(l[0]);
+        g.max = ColorValue(l[1]);
         return g;
     }
     g.mode = MinMaxGradient::Mode::Gradient;
     for (const Value& key : l) {
         const ValueList& k = ListOf(key, "[time, r, g, b, a]");
         if (k.size() != 5) throw std::invalid_argument("expected [time, r, g, b, a]");
-        g.keys.emplace_back(static_cast<float>(k[0].AsNumber()), ColorOf(k, 1));
+        g.keys.emplace_back(static_cast<float>(k[0].AsNumber()), ColorOfList(k, 1));
     }
     std::stable_sort(g.keys.begin(), g.keys.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });

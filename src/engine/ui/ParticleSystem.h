@@ -51,7 +51,7 @@ struct ValueTraits<MinMaxGradient> {
     static constexpr const char* kName = "MinMaxGradient";
     static Value To(const MinMaxGradient& v);
     static MinMaxGradient From(const Value& v);
-    static bool Accepts(const Value& v) { return v.IsList(); }
+    static bool Accepts(const Value& v) { return v.IsList() || ValueTraits<Color>::Accepts(v); }
 };
 
 // Emits, moves and draws particles as quads of the UI, so that they sort with canvases and are

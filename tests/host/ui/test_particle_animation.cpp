@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "UiTestSupport.h"
+#include "engine/lua/LuaFunction.h"
+#include "engine/lua/LuaState.h"
+#include "engine/lua/LuaTestSupport.h"
 #include "engine/ui/ParticleSystem.h"
 #include "host/ui/ParticleAnimation.h"
 
@@ -90,6 +93,32 @@ TEST_F(ParticleAnimationTest, SetScaleMultipliesOnceTheSystemsAreKnown) {
     EXPECT_EQ(world.engine.Find("Root/Fx/Sparks")->localScale.y, 2);
     anim->SetScale(3);
     EXPECT_EQ(node->localScale.x, 6) << "each new scale multiplies what is there";
+}
+
+TEST_F(ParticleAnimationTest, ScriptsDriveTheEffectAndItsSystems) {
+    Build(R"("duration": 0.25)");
+    luatest::MemorySource source;
+    engine::lua::LuaState state(&source);
+    state.Bind();
+    state.DoString(R"(
+        function setup(node)
+            local anim = node:GetComponent("ParticleAnimation")
+            anim.onComplete = function(n) finished = n.name end
+            local ps = node:GetComponent("ParticleSystem")
+            ps.startColor = Color.New(1, 0, 0, 1)
+            ps:Stop(true)
+            ps:Play()
+            return ps.isPlaying and ps.startColor.r == 1 and ps.startColor.g == 0
+        end
+        function count(node) return node:GetComponent("ParticleSystem").particleCount end
+        function result() return finished end)",
+                   "fx.lua");
+    engine::Value nodeValue(static_cast<engine::Object*>(node));
+    EXPECT_TRUE(state.GetFunction("setup")->Invoke<bool>(nodeValue));
+    Frames(4);
+    EXPECT_EQ(state.GetFunction("count")->Invoke<int>(nodeValue), 4);
+    Frames(4);
+    EXPECT_EQ(state.GetFunction("result")->Invoke<std::string>(), "Fx");
 }
 
 }  // namespace
