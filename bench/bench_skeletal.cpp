@@ -13,6 +13,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/io/Device.h"
+#include "engine/render/ScreenRenderer.h"
 #include "engine/skeletal/SkeletonGraphic.h"
 #include "engine/skeletal/SkeletonJson.h"
 #include "engine/ui/ParticleSystem.h"
@@ -78,20 +79,30 @@ struct Screen {
     engine::Node* root;
 };
 
+// Fifty skeletons spread over the screen, each at its own point of the animation.
+struct Crowd {
+    Crowd() {
+        for (int i = 0; i < kSkeletons; ++i) {
+            engine::Node* n = engine::Node::Create("s" + std::to_string(i), screen.root);
+            n->AddComponent<engine::RectTransform>()->anchoredPosition = {
+                static_cast<float>(i % 5) * 140 - 280, static_cast<float>(i / 5) * 120 - 560};
+            auto* g = n->AddComponent<engine::skeletal::SkeletonGraphic>();
+            g->startingAnimation = "wave";
+            g->SetSkeletonData(data);
+            g->GetAnimationState()->Update(0.02f * i);
+            graphics.push_back(g);
+        }
+    }
+    Screen screen;
+    std::shared_ptr<engine::skeletal::SkeletonData> data = ThirtyBones();
+    std::vector<engine::skeletal::SkeletonGraphic*> graphics;
+};
+
 // One frame: pose every skeleton (the engine's update) and build the meshes a renderer draws.
 void SkeletonFrame(benchmark::State& state) {
-    Screen screen;
-    auto data = ThirtyBones();
-    std::vector<engine::skeletal::SkeletonGraphic*> graphics;
-    for (int i = 0; i < kSkeletons; ++i) {
-        engine::Node* n = engine::Node::Create("s" + std::to_string(i), screen.root);
-        n->AddComponent<engine::RectTransform>();
-        auto* g = n->AddComponent<engine::skeletal::SkeletonGraphic>();
-        g->startingAnimation = "wave";
-        g->SetSkeletonData(data);
-        g->GetAnimationState()->Update(0.02f * i);  // not all in step
-        graphics.push_back(g);
-    }
+    Crowd crowd;
+    Screen& screen = crowd.screen;
+    auto& graphics = crowd.graphics;
     engine::VertexHelper vh;
     size_t vertices = 0;
     for (auto _ : state) {
@@ -106,6 +117,25 @@ void SkeletonFrame(benchmark::State& state) {
     state.counters["vertices"] = static_cast<double>(vertices);
 }
 BENCHMARK(SkeletonFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The same frame drawn by the headless OpenGL ES renderer at 720 × 1280, for reference: what it
+// adds depends on the GPU (or the software rasteriser) more than on the skeletons.
+void SkeletonFrameDrawn(benchmark::State& state) {
+    Crowd crowd;
+    std::unique_ptr<engine::ScreenRenderer> renderer;
+    try {
+        renderer = engine::ScreenRenderer::CreateHeadless(720, 1280);
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    for (auto _ : state) {
+        crowd.screen.engine.Step(1.0f / 60);
+        renderer->Render(crowd.screen.engine);
+        renderer->Finish();
+    }
+}
+BENCHMARK(SkeletonFrameDrawn)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
 // The floor: the same vertex count copied from precomputed meshes.
 void SkeletonFloor(benchmark::State& state) {
@@ -191,6 +221,9 @@ int main(int argc, char** argv) {
     if (ms.count("SkeletonFrame") && ms.count("SkeletonFloor"))
         Report("50 skeletons of 30 bones with meshes, posed and meshed", ms["SkeletonFrame"], ms["SkeletonFloor"],
                kSkeletonGoalMs);
+    if (ms.count("SkeletonFrameDrawn"))
+        std::printf("the same frame drawn at 720x1280 by the headless renderer: %.3f ms\n",
+                    ms["SkeletonFrameDrawn"]);
     if (ms.count("ParticleFrame") && ms.count("ParticleFloor"))
         Report("5,000 live particles, simulated and meshed", ms["ParticleFrame"], ms["ParticleFloor"], kParticleGoalMs);
     return 0;
