@@ -75,7 +75,7 @@ public:
     void SetToSetupPose();
     void SetBonesToSetupPose();
     void SetSlotsToSetupPose();
-    // Null (nothing is changed) when there is no such skin.
+    // False (nothing is changed) when there is no such skin.
     bool SetSkin(const std::string& name);
     // The skin first, then the default skin.
     Attachment* GetAttachment(int slotIndex, const std::string& name) const;

@@ -57,7 +57,7 @@ protected:
     void OnPopulateMesh(VertexHelper& vh) override;
 
 private:
-    // Calls `fn(slot, vertices, count)` for every visible attachment in draw order.
+    // Calls `fn(slot, attachment, worldVertices)` for every shown attachment in draw order.
     template <class F>
     void ForEachAttachment(F&& fn) const;
 
