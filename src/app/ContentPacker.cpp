@@ -21,6 +21,7 @@
 #include "engine/io/FileUtil.h"
 #include "engine/lua/BaseScripts.h"
 #include "engine/lua/Bytecode.h"
+#include "engine/skeletal/SkeletonAsset.h"
 #include "host/core/GameConst.h"
 #include "host/core/GameSetting.h"
 #include "host/resources/AssetConfig.h"
@@ -33,6 +34,9 @@ namespace {
 
 const std::string kExt = ".u3dres";
 const std::string kSpriteSheetSuffix = ".sprites.json";
+// A skeleton and the atlas beside it become one asset; the atlas's texture stays an asset.
+const std::string kSkeletonSuffix = ".skel.json";
+const std::string kAtlasSuffix = ".atlas.json";
 const std::string kScriptExt = ".lua";
 // Scripts below this folder are read as files of their own rather than looked up in a bundle.
 const std::string kLooseFolder = "configtable";
@@ -196,13 +200,38 @@ void DescribeTexture(Asset& a) {
     }
 }
 
+// The skeleton is checked against its atlas here, so that a fault stops the pack naming the
+// file and the place in it rather than the game at load.
+void DescribeSkeleton(Asset& a, const std::set<std::string>& known) {
+    a.record.type = "SkeletonData";
+    // "hero.skel.json" is the skeleton "hero".
+    a.record.name.resize(a.record.name.size() - std::string(".skel").size());
+    std::string payload = engine::skeletal::SkeletonAsset::Pack(a.file);
+    a.payload.assign(payload.begin(), payload.end());
+    fs::path atlas = engine::skeletal::SkeletonAsset::AtlasFileOf(a.file);
+    fs::path texture = engine::skeletal::SkeletonAsset::TextureFileOf(atlas);
+    std::string texturePath = (fs::path(a.path).parent_path() /
+                               fs::relative(texture, a.file.parent_path()))
+                                  .lexically_normal()
+                                  .generic_string();
+    if (!known.count(texturePath))
+        throw std::runtime_error(atlas.string() + ": texture: '" + texturePath +
+                                 "' is not an asset of this tree");
+    a.record.meta["texture"] = texturePath;
+    a.references.push_back(texturePath);
+}
+
 void Describe(Asset& a, const std::set<std::string>& known) {
     a.record.name = host::AssetConfig::AssetName(a.path);
     a.record.entry = a.path;
     a.record.path = a.path;
-    a.payload = engine::file::ReadAll(a.file);
     std::string ext = Extension(a.path);
     std::string source = a.file.string();
+    if (EndsWith(Lower(a.path), kSkeletonSuffix)) {
+        DescribeSkeleton(a, known);
+        return;
+    }
+    a.payload = engine::file::ReadAll(a.file);
     if (ext == ".png" || ext == ".jpg" || ext == ".jpeg") {
         DescribeTexture(a);
     } else if (ext == ".prefab") {
@@ -552,7 +581,7 @@ private:
     void ReadAssets() {
         std::set<std::string> known;
         for (auto& [path, file] : ListFiles(src_ / "assets", true)) {
-            if (EndsWith(path, kSpriteSheetSuffix)) continue;
+            if (EndsWith(path, kSpriteSheetSuffix) || EndsWith(Lower(path), kAtlasSuffix)) continue;
             known.insert(path);
             Asset& a = assets_.emplace_back();
             a.path = path;

@@ -2,6 +2,7 @@
 local greeting = require "demo.greeting"
 local network = require "demo.network"
 local listscreen = require "demo.listscreen"
+local character = require "demo.character"
 
 function main()
     print("hello from Lua: " .. greeting.text())
@@ -12,6 +13,8 @@ function main()
     MgrUtil.GetAudioGameMgr():PlayMusic("Audio/Music/theme.mp3", 0.6)
     listscreen.show()
     print(("the list screen shows %d entries"):format(listscreen.COUNT))
+    character.show()
+    print("tap the character to change what it does")
 
     local frames = 0
     UpdateBeat:Add(function() frames = frames + 1 end)

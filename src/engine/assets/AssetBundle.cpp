@@ -15,6 +15,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/io/ZipReader.h"
+#include "engine/skeletal/SkeletonAsset.h"
 
 namespace engine {
 namespace {
@@ -89,6 +90,18 @@ const AssetKind kKinds[] = {
     {"Template", &Template::StaticType,
      [](std::vector<uint8_t> payload, const BundleAssetRecord&, const std::string& source)
          -> std::shared_ptr<Object> { return Template::Parse(Text(payload), source); }},
+    {"SkeletonData", &skeletal::SkeletonData::StaticType,
+     [](std::vector<uint8_t> payload, const BundleAssetRecord& record,
+        const std::string& source) -> std::shared_ptr<Object> {
+         // The atlas page is an asset of its own, in this bundle or one it depends on.
+         const json& path = record.meta.contains("texture") ? record.meta["texture"] : json();
+         std::shared_ptr<Texture2D> texture =
+             path.is_string() ? ResolveTexture(path.get<std::string>()) : nullptr;
+         if (!texture)
+             Log::Warning(source + ": the skeleton's texture " + path.dump() +
+                          " is in no open bundle; it draws untextured");
+         return skeletal::SkeletonAsset::Decode(payload, source, std::move(texture));
+     }},
     {"AssetBundleManifest", &AssetBundleManifest::StaticType,
      [](std::vector<uint8_t> payload, const BundleAssetRecord&, const std::string& source)
          -> std::shared_ptr<Object> { return AssetBundleManifest::Parse(Text(payload), source); }},

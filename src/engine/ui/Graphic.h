@@ -33,8 +33,9 @@ public:
     // node rewrite it.
     void BuildMesh(VertexHelper& vh);
     virtual Texture2D* GetMainTexture() const { return nullptr; }
-    // Whether a world point falls inside the rectangle.
-    bool ContainsWorldPoint(Vector2 point) const;
+    // Whether a world point falls inside the rectangle; graphics whose drawing leaves their
+    // rectangle test what they draw instead.
+    virtual bool ContainsWorldPoint(Vector2 point) const;
 
     Material* GetMaterial() const { return material_.get(); }
     void SetMaterial(std::shared_ptr<Material> material) { material_ = std::move(material); }
