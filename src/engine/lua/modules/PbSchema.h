@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace engine::lua::pb {
@@ -50,9 +51,7 @@ struct PbField {
     int oneof = -1;
     bool explicitPresence = false;  // proto3 "optional" or a oneof member: defaults are sent
     bool proto3Optional = false;    // its oneof is the compiler's, not the author's
-    // The message or enum type, looked up once per schema generation.
-    mutable const PbType* resolved = nullptr;
-    mutable uint64_t resolvedAt = 0;
+    bool isExtension = false;
 
     bool Repeated() const { return label == 3; }
 };
@@ -103,6 +102,9 @@ public:
     const PbType* Resolve(const PbField& f) const;
     void Clear();
     bool Remove(const std::string& name);
+    bool RemoveField(const std::string& type, const std::string& field);
+    // True for a type that was loaded and then removed (not for one never loaded).
+    bool WasRemoved(const std::string& name) const;
     const std::vector<std::string>& Names() const { return order_; }
     // Bumped whenever a type may have been replaced or freed.
     uint64_t Generation() const { return generation_; }
@@ -110,6 +112,7 @@ public:
 private:
     std::unordered_map<std::string, std::unique_ptr<PbType>> types_;
     std::vector<std::string> order_;
+    std::unordered_set<std::string> removed_;
     uint64_t generation_ = 1;
     int nextId_ = 1;
 };
