@@ -146,6 +146,7 @@ int PbCodec::Hooked(int table, const PbType& type, int index) {
 
 void PbCodec::EncodeTop(const PbType& type, int index, std::string& out) {
     int top = lua_gettop(L);
+    out.reserve(256);
     if (state_.options.encodeHooks && state_.encodeHookCount > 0)
         index = Hooked(state_.encodeHooks, type, index);
     if (!lua_istable(L, index))
@@ -253,11 +254,96 @@ bool PbCodec::IsDefault(const PbField& f, int index) {
     }
 }
 
+// A number for a numeric field, read once; false leaves it to EncodeValue, which also
+// raises the errors.
+bool PbCodec::PutNumber(const PbField& f, double n, std::string& out) {
+    uint64_t bits = 0;
+    switch (f.type) {
+        case TDouble:
+            std::memcpy(&bits, &n, sizeof bits);
+            PutFixed64(out, bits);
+            return true;
+        case TFloat: {
+            float v = static_cast<float>(n);
+            uint32_t b32;
+            std::memcpy(&b32, &v, sizeof b32);
+            PutFixed32(out, b32);
+            return true;
+        }
+        case TBool:
+        case TString:
+        case TBytes:
+        case TMessage:
+        case TGroup:
+        case 0:
+            return false;
+        case TEnum:
+            if (state_.options.encodeHooks && state_.encodeHookCount > 0) return false;
+            break;
+        default:
+            break;
+    }
+    if (!NumberToBits(n, bits)) return false;
+    switch (f.type) {
+        case TInt32:
+        case TEnum:
+            PutVarint(out, static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(bits))));
+            return true;
+        case TUint32:
+            PutVarint(out, static_cast<uint32_t>(bits));
+            return true;
+        case TSint32:
+            PutVarint(out, ZigZag(static_cast<int32_t>(bits)));
+            return true;
+        case TSint64:
+            PutVarint(out, ZigZag(static_cast<int64_t>(bits)));
+            return true;
+        case TFixed32:
+        case TSfixed32:
+            PutFixed32(out, static_cast<uint32_t>(bits));
+            return true;
+        case TFixed64:
+        case TSfixed64:
+            PutFixed64(out, bits);
+            return true;
+        default:  // int64, uint64
+            PutVarint(out, bits);
+            return true;
+    }
+}
+
 void PbCodec::EncodeField(const PbType& owner, const PbField& f, int index, std::string& out,
                           int depth) {
     if (f.type == 0)
         Error("unknown type <unknown> (0) at field '%s'", f.name.c_str());
     if (!f.Repeated()) {
+        // The usual values, each read from the table once.
+        bool skipDefault = owner.proto3 && !f.explicitPresence && !state_.options.encodeDefaults;
+        int t = lua_type(L, index);
+        if (t == LUA_TNUMBER) {
+            lua_Number n = lua_tonumber(L, index);
+            if (skipDefault && n == 0 && !((f.type == TDouble || f.type == TFloat) && std::signbit(n)) &&
+                IsScalar(f))
+                return;
+            size_t mark = out.size();
+            out.append(f.tagBytes, f.tagSize);
+            if (PutNumber(f, n, out)) return;
+            out.resize(mark);
+        } else if (t == LUA_TSTRING && (f.type == TString || f.type == TBytes)) {
+            size_t len = 0;
+            const char* s = lua_tolstring(L, index, &len);
+            if (skipDefault && len == 0) return;
+            out.append(f.tagBytes, f.tagSize);
+            PutVarint(out, len);
+            out.append(s, len);
+            return;
+        } else if (t == LUA_TBOOLEAN && f.type == TBool) {
+            bool b = lua_toboolean(L, index);
+            if (skipDefault && !b) return;
+            out.append(f.tagBytes, f.tagSize);
+            out.push_back(b ? 1 : 0);
+            return;
+        }
         if (owner.proto3 && !f.explicitPresence && IsScalar(f) && !state_.options.encodeDefaults &&
             IsDefault(f, index))
             return;
@@ -280,28 +366,29 @@ void PbCodec::EncodeField(const PbType& owner, const PbField& f, int index, std:
         size_t start = out.size();
         for (int i = 1;; ++i) {
             lua_rawgeti(L, index, i);
-            if (lua_isnil(L, -1)) {
+            int t = lua_type(L, -1);
+            if (t == LUA_TNIL) {
                 lua_pop(L, 1);
                 break;
             }
-            EncodeValue(owner, f, lua_gettop(L), out, depth);
+            if (t != LUA_TNUMBER || !PutNumber(f, lua_tonumber(L, -1), out))
+                EncodeValue(owner, f, lua_gettop(L), out, depth);
             lua_pop(L, 1);
         }
         if (out.size() == start) return;
-        std::string head;
+        std::string head;  // the tag of a packed run, then its length
         PutVarint(head, (static_cast<uint64_t>(f.number) << 3) | kBytes);
         PutVarint(head, out.size() - start);
         out.insert(start, head);
         return;
     }
-    uint64_t tag = (static_cast<uint64_t>(f.number) << 3) | WireTypeOf(f.type);
     for (int i = 1;; ++i) {
         lua_rawgeti(L, index, i);
         if (lua_isnil(L, -1)) {
             lua_pop(L, 1);
             break;
         }
-        PutVarint(out, tag);
+        out.append(f.tagBytes, f.tagSize);
         EncodeValue(owner, f, lua_gettop(L), out, depth);
         lua_pop(L, 1);
     }
@@ -330,11 +417,20 @@ void PbCodec::EncodeMap(const PbType& owner, const PbField& f, const PbType& ent
         lua_pop(L, 1);
         PutVarint(out, (2u << 3) | WireTypeOf(value->type));
         EncodeValue(entry, *value, top, out, depth);
-        std::string len;
-        PutVarint(len, out.size() - start);
-        out.insert(start, len);
+        InsertLength(out, start);
         lua_pop(L, 1);
     }
+}
+
+// Puts the varint length of what follows `start` in front of it.
+void PbCodec::InsertLength(std::string& out, size_t start) {
+    char len[10];
+    int n = 0;
+    for (uint64_t v = out.size() - start;; v >>= 7) {
+        len[n++] = static_cast<char>(v >= 0x80 ? (v & 0x7f) | 0x80 : v);
+        if (v < 0x80) break;
+    }
+    out.insert(start, len, n);
 }
 
 // A message value, through its type's encode hook; a type that is not loaded gives an
@@ -352,14 +448,7 @@ void PbCodec::EncodeMessage(const PbType* sub, int index, std::string& out, int 
               luaL_typename(L, index));
     size_t start = out.size();
     Encode(*sub, index, out, depth + 1);
-    size_t size = out.size() - start;
-    char len[10];
-    int n = 0;
-    for (uint64_t v = size; ; v >>= 7) {
-        len[n++] = static_cast<char>(v >= 0x80 ? (v & 0x7f) | 0x80 : v);
-        if (v < 0x80) break;
-    }
-    out.insert(start, len, n);
+    InsertLength(out, start);
     lua_settop(L, top);
 }
 
@@ -525,7 +614,17 @@ void PbCodec::Decode(const PbType& type, const uint8_t* data, size_t size, int d
         lua_setmetatable(L, table);
     }
     int names = PushNames(type);
-    std::vector<char> seen(values || lists || messages ? type.fields.size() : 0);
+    // Which fields arrived, when something is to be filled in for the others.
+    char local[64];
+    std::vector<char> more;
+    size_t tracked = values || lists || messages ? type.fields.size() : 0;
+    char* seen = local;
+    if (tracked > sizeof local) {
+        more.resize(tracked);
+        seen = more.data();
+    } else {
+        std::memset(local, 0, tracked);
+    }
     Reader r{data, data + size};
     while (!r.AtEnd()) {
         const uint8_t* at = r.p;
@@ -544,9 +643,9 @@ void PbCodec::Decode(const PbType& type, const uint8_t* data, size_t size, int d
             continue;
         }
         DecodeField(type, *f, wt, r, depth, table, names);
-        if (!seen.empty()) seen[f - type.fields.data()] = 1;
+        if (tracked) seen[f - type.fields.data()] = 1;
     }
-    if (!seen.empty()) FillMissing(type, table, names, seen, values, lists, messages, depth);
+    if (tracked) FillMissing(type, table, names, seen, values, lists, messages, depth);
     if (!raw && o.hooks && state_.hookCount > 0) {
         int v = Hooked(state_.hooks, type, table);
         if (v != table) lua_replace(L, table);
@@ -557,7 +656,7 @@ void PbCodec::Decode(const PbType& type, const uint8_t* data, size_t size, int d
 // Gives the fields that did not arrive what the options ask for: their default values,
 // empty lists and maps, empty messages. Filling only those spares a message that carries
 // every field any copying.
-void PbCodec::FillMissing(const PbType& type, int table, int names, const std::vector<char>& seen,
+void PbCodec::FillMissing(const PbType& type, int table, int names, const char* seen,
                           bool values, bool lists, bool messages, int depth) {
     int defaults = 0;
     if (values) {
@@ -661,7 +760,19 @@ void PbCodec::DecodeField(const PbType& owner, const PbField& f, int wt, Reader&
     lua_rawget(L, table);
     if (!lua_istable(L, -1)) {
         lua_pop(L, 1);
-        lua_newtable(L);
+        // A packed run is sized at once: a varint ends at each byte without its top bit.
+        size_t count = 0;
+        if (packedRun && r.Left() > 0) {
+            Reader peek = r;
+            uint64_t len = 0;
+            if (peek.Varint(len) && len <= peek.Left()) {
+                int wire = WireTypeOf(f.type);
+                count = wire == kFixed32 ? len / 4 : wire == kFixed64 ? len / 8 : 0;
+                if (wire == kVarint)
+                    for (const uint8_t* p = peek.p; p < peek.p + len; ++p) count += *p < 0x80;
+            }
+        }
+        lua_createtable(L, static_cast<int>(count < 1u << 20 ? count : 0), 0);
         lua_pushvalue(L, -2);
         lua_pushvalue(L, -2);
         lua_rawset(L, table);
@@ -673,6 +784,7 @@ void PbCodec::DecodeField(const PbType& owner, const PbField& f, int wt, Reader&
     } else if (packedRun) {
         Reader run = ReadBytes(r);
         int n = static_cast<int>(lua_objlen(L, -1));
+
         while (!run.AtEnd()) {
             PushValue(owner, f, run, depth);
             lua_rawseti(L, -2, ++n);

@@ -79,6 +79,8 @@ private:
     void EncodeMap(const PbType& owner, const PbField& f, const PbType& entry, int index,
                    std::string& out, int depth);
     bool IsDefault(const PbField& f, int index);
+    bool PutNumber(const PbField& f, double n, std::string& out);
+    static void InsertLength(std::string& out, size_t start);
     uint64_t CheckInteger(const PbField& f, int index);
     int32_t CheckEnum(const PbField& f, int index);
     int Hooked(int table, const PbType& type, int index);
@@ -92,7 +94,7 @@ private:
     void PushMessage(const PbType* sub, Reader& r, int depth);
     void DecodeMapEntry(const PbType& owner, const PbField& f, const PbType& entry, Reader& r,
                         int depth);
-    void FillMissing(const PbType& type, int table, int names, const std::vector<char>& seen,
+    void FillMissing(const PbType& type, int table, int names, const char* seen,
                      bool values, bool lists, bool messages, int depth);
     void PushEmptyMessage(const PbType& type, int depth);
     void PushDefaultsMetatable(const PbType& type);

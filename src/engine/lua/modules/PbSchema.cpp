@@ -1,6 +1,7 @@
 #include "engine/lua/modules/PbSchema.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/lua/modules/PbWire.h"
 
@@ -338,6 +339,11 @@ void PbType::Index() {
     dense_.clear();
     sparse_.clear();
     for (size_t i = 0; i < fields.size(); ++i) {
+        uint64_t tag = (static_cast<uint64_t>(fields[i].number) << 3) | WireTypeOf(fields[i].type);
+        std::string bytes;
+        PutVarint(bytes, tag);
+        std::memcpy(fields[i].tagBytes, bytes.data(), bytes.size());
+        fields[i].tagSize = static_cast<uint8_t>(bytes.size());
         byName_[fields[i].name] = i;
         int32_t n = fields[i].number;
         if (n < kDenseLimit) {
@@ -430,7 +436,11 @@ const PbType* PbSchema::Find(const std::string& name) const {
 }
 
 const PbType* PbSchema::Resolve(const PbField& f) const {
-    return Find(f.typeName);
+    if (f.resolvedAt != generation_) {
+        f.resolved = f.typeName.empty() ? nullptr : Find(f.typeName);
+        f.resolvedAt = generation_;
+    }
+    return f.resolved;
 }
 
 void PbSchema::Clear() {

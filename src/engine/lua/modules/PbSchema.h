@@ -52,6 +52,12 @@ struct PbField {
     bool explicitPresence = false;  // proto3 "optional" or a oneof member: defaults are sent
     bool proto3Optional = false;    // its oneof is the compiler's, not the author's
     bool isExtension = false;
+    // The field's tag as its varint bytes, as a non-packed value is written with it.
+    char tagBytes[5] = {};
+    uint8_t tagSize = 0;
+    // The message or enum type, looked up once per schema generation.
+    mutable const PbType* resolved = nullptr;
+    mutable uint64_t resolvedAt = 0;
 
     bool Repeated() const { return label == 3; }
 };
