@@ -171,16 +171,19 @@ void PbCodec::Pack(const PbType& type, int first, int last, std::string& out) {
 void PbCodec::Encode(const PbType& type, int index, std::string& out, int depth) {
     if (depth > kMaxDepth) Error("message %s nested too deep to encode", type.name.c_str());
     if (index < 0) index = lua_gettop(L) + index + 1;
-    luaL_checkstack(L, 8, "message nested too deep");
+    // Each field's value stays on the stack until the message is done: one call fewer per
+    // field than popping each.
+    luaL_checkstack(L, static_cast<int>(type.fields.size()) + 8, "message nested too deep");
     int names = PushNames(type);
+    int at = names;
     for (size_t i : type.WriteOrder()) {
-        const PbField& f = type.fields[i];
         lua_rawgeti(L, names, static_cast<int>(i) + 1);
         lua_rawget(L, index);
-        if (!lua_isnil(L, -1)) EncodeField(type, f, lua_gettop(L), out, depth);
-        lua_pop(L, 1);
+        ++at;
+        int t = lua_type(L, at);
+        if (t != LUA_TNIL) EncodeField(type, type.fields[i], at, out, depth, t);
     }
-    lua_pop(L, 1);
+    lua_settop(L, names - 1);
 }
 
 // Field names as script strings, by field index: fetched by number, they spare hashing each
@@ -313,13 +316,13 @@ bool PbCodec::PutNumber(const PbField& f, double n, std::string& out) {
 }
 
 void PbCodec::EncodeField(const PbType& owner, const PbField& f, int index, std::string& out,
-                          int depth) {
+                          int depth, int t) {
     if (f.type == 0)
         Error("unknown type <unknown> (0) at field '%s'", f.name.c_str());
+    if (t < 0) t = lua_type(L, index);
     if (!f.Repeated()) {
         // The usual values, each read from the table once.
         bool skipDefault = owner.proto3 && !f.explicitPresence && !state_.options.encodeDefaults;
-        int t = lua_type(L, index);
         if (t == LUA_TNUMBER) {
             lua_Number n = lua_tonumber(L, index);
             if (skipDefault && n == 0 && !((f.type == TDouble || f.type == TFloat) && std::signbit(n)) &&
@@ -352,7 +355,7 @@ void PbCodec::EncodeField(const PbType& owner, const PbField& f, int index, std:
         EncodeValue(owner, f, index, out, depth);
         return;
     }
-    if (!lua_istable(L, index))
+    if (t != LUA_TTABLE)
         Error("table expected at field '%s', got %s", f.name.c_str(), luaL_typename(L, index));
     if (f.type == TMessage) {
         const PbType* sub = Resolve(f);
@@ -364,17 +367,10 @@ void PbCodec::EncodeField(const PbType& owner, const PbField& f, int index, std:
     }
     if (f.packed) {
         size_t start = out.size();
-        for (int i = 1;; ++i) {
-            lua_rawgeti(L, index, i);
-            int t = lua_type(L, -1);
-            if (t == LUA_TNIL) {
-                lua_pop(L, 1);
-                break;
-            }
-            if (t != LUA_TNUMBER || !PutNumber(f, lua_tonumber(L, -1), out))
-                EncodeValue(owner, f, lua_gettop(L), out, depth);
-            lua_pop(L, 1);
-        }
+        ForEachElement(index, [&](int at, int t) {
+            if (t != LUA_TNUMBER || !PutNumber(f, lua_tonumber(L, at), out))
+                EncodeValue(owner, f, at, out, depth);
+        });
         if (out.size() == start) return;
         std::string head;  // the tag of a packed run, then its length
         PutVarint(head, (static_cast<uint64_t>(f.number) << 3) | kBytes);
@@ -382,15 +378,30 @@ void PbCodec::EncodeField(const PbType& owner, const PbField& f, int index, std:
         out.insert(start, head);
         return;
     }
-    for (int i = 1;; ++i) {
-        lua_rawgeti(L, index, i);
-        if (lua_isnil(L, -1)) {
-            lua_pop(L, 1);
-            break;
-        }
+    ForEachElement(index, [&](int at, int) {
         out.append(f.tagBytes, f.tagSize);
-        EncodeValue(owner, f, lua_gettop(L), out, depth);
-        lua_pop(L, 1);
+        EncodeValue(owner, f, at, out, depth);
+    });
+}
+
+// Calls `fn(index, type)` for the elements of the list at `list`, up to the first nil. They
+// are fetched a batch at a time and popped together.
+template <class Fn>
+void PbCodec::ForEachElement(int list, Fn&& fn) {
+    constexpr int kBatch = 32;
+    luaL_checkstack(L, kBatch + 4, "list too long");
+    int base = lua_gettop(L);
+    for (int i = 1;; i += kBatch) {
+        for (int k = 0; k < kBatch; ++k) {
+            lua_rawgeti(L, list, i + k);
+            int t = lua_type(L, base + k + 1);
+            if (t == LUA_TNIL) {
+                lua_settop(L, base);
+                return;
+            }
+            fn(base + k + 1, t);
+        }
+        lua_settop(L, base);
     }
 }
 
@@ -614,11 +625,14 @@ void PbCodec::Decode(const PbType& type, const uint8_t* data, size_t size, int d
         lua_setmetatable(L, table);
     }
     int names = PushNames(type);
+    lua_pushnil(L);  // the slot of the list being filled
+    Run run{nullptr, nullptr, names + 1, 0};
     // Which fields arrived, when something is to be filled in for the others.
     char local[64];
     std::vector<char> more;
     size_t tracked = values || lists || messages ? type.fields.size() : 0;
     char* seen = local;
+    size_t arrived = 0;
     if (tracked > sizeof local) {
         more.resize(tracked);
         seen = more.data();
@@ -642,10 +656,13 @@ void PbCodec::Decode(const PbType& type, const uint8_t* data, size_t size, int d
                       type.name.c_str(), static_cast<int>(Offset(value)), static_cast<int>(number));
             continue;
         }
-        DecodeField(type, *f, wt, r, depth, table, names);
-        if (tracked) seen[f - type.fields.data()] = 1;
+        DecodeField(type, *f, wt, r, depth, table, names, run);
+        if (tracked && !seen[f - type.fields.data()]) {
+            seen[f - type.fields.data()] = 1;
+            ++arrived;
+        }
     }
-    if (tracked) FillMissing(type, table, names, seen, values, lists, messages, depth);
+    if (tracked > arrived) FillMissing(type, table, names, seen, values, lists, messages, depth);
     if (!raw && o.hooks && state_.hookCount > 0) {
         int v = Hooked(state_.hooks, type, table);
         if (v != table) lua_replace(L, table);
@@ -724,15 +741,15 @@ void PbCodec::PushEmptyMessage(const PbType& type, int depth) {
 }
 
 void PbCodec::DecodeField(const PbType& owner, const PbField& f, int wt, Reader& r, int depth,
-                          int table, int names) {
+                          int table, int names, Run& run) {
     bool packedRun = f.Repeated() && IsPackable(f.type) && wt == kBytes;
     if (f.type == 0 || (!packedRun && wt != WireTypeOf(f.type)))
         Error("type mismatch for %sfield '%s' at offset %d, %s expected for type %s, got %s",
               f.Repeated() ? "repeated " : "", f.name.c_str(), static_cast<int>(Offset(r.p)),
               f.type == 0 ? "<unknown>" : WireName(WireTypeOf(f.type)), TypeName(f.type),
               WireName(wt));
-    lua_rawgeti(L, names, static_cast<int>(&f - owner.fields.data()) + 1);
     if (!f.Repeated()) {
+        lua_rawgeti(L, names, static_cast<int>(&f - owner.fields.data()) + 1);
         if (f.type == TMessage) {
             const PbType* sub = Resolve(f);
             lua_pushvalue(L, -1);
@@ -756,45 +773,51 @@ void PbCodec::DecodeField(const PbType& owner, const PbField& f, int wt, Reader&
         }
         return;
     }
-    lua_pushvalue(L, -1);
-    lua_rawget(L, table);
-    if (!lua_istable(L, -1)) {
-        lua_pop(L, 1);
-        // A packed run is sized at once: a varint ends at each byte without its top bit.
-        size_t count = 0;
-        if (packedRun && r.Left() > 0) {
-            Reader peek = r;
-            uint64_t len = 0;
-            if (peek.Varint(len) && len <= peek.Left()) {
-                int wire = WireTypeOf(f.type);
-                count = wire == kFixed32 ? len / 4 : wire == kFixed64 ? len / 8 : 0;
-                if (wire == kVarint)
-                    for (const uint8_t* p = peek.p; p < peek.p + len; ++p) count += *p < 0x80;
+    if (run.field != &f) {
+        // A new run of this field: find or make its list (or map) and keep it in the run's slot.
+        lua_rawgeti(L, names, static_cast<int>(&f - owner.fields.data()) + 1);
+        lua_pushvalue(L, -1);
+        lua_rawget(L, table);
+        if (!lua_istable(L, -1)) {
+            lua_pop(L, 1);
+            // A packed run is sized at once: a varint ends at each byte without its top bit.
+            size_t count = 0;
+            if (packedRun && r.Left() > 0) {
+                Reader peek = r;
+                uint64_t len = 0;
+                if (peek.Varint(len) && len <= peek.Left()) {
+                    int wire = WireTypeOf(f.type);
+                    count = wire == kFixed32 ? len / 4 : wire == kFixed64 ? len / 8 : 0;
+                    if (wire == kVarint)
+                        for (const uint8_t* p = peek.p; p < peek.p + len; ++p) count += *p < 0x80;
+                }
             }
+            lua_createtable(L, static_cast<int>(count < 1u << 20 ? count : 0), 0);
+            lua_pushvalue(L, -2);
+            lua_pushvalue(L, -2);
+            lua_rawset(L, table);
         }
-        lua_createtable(L, static_cast<int>(count < 1u << 20 ? count : 0), 0);
-        lua_pushvalue(L, -2);
-        lua_pushvalue(L, -2);
-        lua_rawset(L, table);
+        lua_replace(L, run.slot);
+        lua_pop(L, 1);
+        run.field = &f;
+        const PbType* sub = f.type == TMessage ? Resolve(f) : nullptr;
+        run.map = sub && sub->isMap ? sub : nullptr;
+        run.count = run.map ? 0 : static_cast<int>(lua_objlen(L, run.slot));
     }
-    lua_remove(L, -2);  // the list or map is now on the top
-    const PbType* sub = f.type == TMessage ? Resolve(f) : nullptr;
-    if (sub && sub->isMap) {
-        DecodeMapEntry(owner, f, *sub, r, depth);
+    if (run.map) {
+        lua_pushvalue(L, run.slot);
+        DecodeMapEntry(owner, f, *run.map, r, depth);
+        lua_pop(L, 1);
     } else if (packedRun) {
-        Reader run = ReadBytes(r);
-        int n = static_cast<int>(lua_objlen(L, -1));
-
-        while (!run.AtEnd()) {
-            PushValue(owner, f, run, depth);
-            lua_rawseti(L, -2, ++n);
+        Reader values = ReadBytes(r);
+        while (!values.AtEnd()) {
+            PushValue(owner, f, values, depth);
+            lua_rawseti(L, run.slot, ++run.count);
         }
     } else {
-        int n = static_cast<int>(lua_objlen(L, -1));
         PushValue(owner, f, r, depth);
-        lua_rawseti(L, -2, n + 1);
+        lua_rawseti(L, run.slot, ++run.count);
     }
-    lua_pop(L, 1);
 }
 
 void PbCodec::DecodeMapEntry(const PbType& owner, const PbField& f, const PbType& entry, Reader& r,

@@ -73,7 +73,11 @@ public:
 
 private:
     void Encode(const PbType& type, int index, std::string& out, int depth);
-    void EncodeField(const PbType& owner, const PbField& f, int index, std::string& out, int depth);
+    // `t` is the script type of the value, when the caller knows it.
+    void EncodeField(const PbType& owner, const PbField& f, int index, std::string& out, int depth,
+                     int t = -1);
+    template <class Fn>
+    void ForEachElement(int list, Fn&& fn);
     void EncodeValue(const PbType& owner, const PbField& f, int index, std::string& out, int depth);
     void EncodeMessage(const PbType* sub, int index, std::string& out, int depth);
     void EncodeMap(const PbType& owner, const PbField& f, const PbType& entry, int index,
@@ -87,8 +91,16 @@ private:
     [[noreturn]] void Error(const char* fmt, ...);
 
     void Decode(const PbType& type, const uint8_t* data, size_t size, int depth);
+    // The list (or map) a run of one repeated field goes into, kept in a stack slot so that
+    // each value after the first costs no lookup.
+    struct Run {
+        const PbField* field;
+        const PbType* map;
+        int slot;
+        int count;
+    };
     void DecodeField(const PbType& owner, const PbField& f, int wireType, Reader& r, int depth,
-                     int table, int names);
+                     int table, int names, Run& run);
     int PushNames(const PbType& type);
     void PushValue(const PbType& owner, const PbField& f, Reader& r, int depth);
     void PushMessage(const PbType* sub, Reader& r, int depth);

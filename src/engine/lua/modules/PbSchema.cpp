@@ -408,7 +408,9 @@ bool PbSchema::Load(const uint8_t* data, size_t size, std::string& error, size_t
         }
         if (changed) t->Index();
     }
-    for (auto& [extendee, field] : loader.extensions) {
+    for (auto& entry : loader.extensions) {
+        const std::string& extendee = entry.first;
+        PbField& field = entry.second;
         auto& slot = types_[extendee];
         if (!slot) {
             slot = std::make_unique<PbType>();
