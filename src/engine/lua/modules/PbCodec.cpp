@@ -742,8 +742,9 @@ void PbCodec::PushEmptyMessage(const PbType& type, int depth) {
 
 void PbCodec::DecodeField(const PbType& owner, const PbField& f, int wt, Reader& r, int depth,
                           int table, int names, Run& run) {
-    bool packedRun = f.Repeated() && IsPackable(f.type) && wt == kBytes;
-    if (f.type == 0 || (!packedRun && wt != WireTypeOf(f.type)))
+    bool packedRun = wt == kBytes && f.Repeated() && IsPackable(f.type);
+    if (f.type == 0 && wt > 5) Error("unknown type <unknown> (0) at field '%s'", f.name.c_str());
+    if (f.type == 0 || (!packedRun && wt != f.wire))
         Error("type mismatch for %sfield '%s' at offset %d, %s expected for type %s, got %s",
               f.Repeated() ? "repeated " : "", f.name.c_str(), static_cast<int>(Offset(r.p)),
               f.type == 0 ? "<unknown>" : WireName(WireTypeOf(f.type)), TypeName(f.type),
@@ -1040,19 +1041,17 @@ void PbCodec::PushDefaults(const PbType& type) {
     lua_remove(L, -2);
 }
 
-// Decoded messages read their absent fields through this metatable.
+// Decoded messages read their absent fields through the defaults table itself, which is
+// its own __index: scripts compare a message's metatable with pb.defaults(type).
 void PbCodec::PushDefaultsMetatable(const PbType& type) {
-    lua_rawgeti(L, LUA_REGISTRYINDEX, state_.defaultsCache);
-    lua_rawgeti(L, -1, 2 * type.id + 1);
-    if (!lua_istable(L, -1)) {
-        lua_pop(L, 1);
-        lua_createtable(L, 0, 1);
-        PushDefaults(type);
-        lua_setfield(L, -2, "__index");
+    PushDefaults(type);
+    lua_getfield(L, -1, "__index");
+    bool ready = lua_rawequal(L, -1, -2);
+    lua_pop(L, 1);
+    if (!ready) {
         lua_pushvalue(L, -1);
-        lua_rawseti(L, -3, 2 * type.id + 1);
+        lua_setfield(L, -2, "__index");
     }
-    lua_remove(L, -2);
 }
 
 void PbCodec::SetDefaults(const PbType& type, int index) {

@@ -252,14 +252,31 @@ int Type(lua_State* L) {
     return PushTypeInfo(L, *t);
 }
 
+// types() is a stateless iterator: each call gives the type after the one named, so a
+// loop may also start it by hand. The position of the last answer is kept to skip the
+// search while a loop runs.
 int TypesNext(lua_State* L) {
     const PbSchema& schema = State(L).schema;
-    auto i = static_cast<size_t>(lua_tonumber(L, lua_upvalueindex(1)));
-    while (i < schema.Names().size()) {
-        const PbType* t = schema.Find(schema.Names()[i++]);
+    const auto& names = schema.Names();
+    size_t i = 0;
+    if (!lua_isnoneornil(L, 2)) {
+        std::string last = luaL_checkstring(L, 2);
+        auto hint = static_cast<size_t>(lua_tonumber(L, lua_upvalueindex(1)));
+        if (hint < names.size() && names[hint] == last) {
+            i = hint + 1;
+        } else {
+            i = names.size() + 1;
+            for (size_t k = 0; k < names.size(); ++k)
+                if (names[k] == last) i = k + 1;
+            if (i > names.size()) return 0;
+        }
+    }
+    for (; i < names.size(); ++i) {
+        const PbType* t = schema.Find(names[i]);
+        if (!t) continue;
         lua_pushnumber(L, static_cast<lua_Number>(i));
         lua_replace(L, lua_upvalueindex(1));
-        if (t) return PushTypeInfo(L, *t);
+        return PushTypeInfo(L, *t);
     }
     return 0;
 }
@@ -524,9 +541,9 @@ void Preload(lua_State* L, const char* name, lua_CFunction open) {
 
 // unsafe.decode(type, pointer, size): decodes raw memory the caller vouches for.
 int UnsafeDecode(lua_State* L) {
-    const PbType& type = CheckType(L, 1);
     const void* p = lua_touserdata(L, 2);
     if (!p) luaL_argerror(L, 2, lua_pushfstring(L, "userdata expected, got %s", luaL_typename(L, 2)));
+    const PbType& type = CheckType(L, 1);
     auto size = static_cast<size_t>(luaL_checknumber(L, 3));
     return DecodeInto(L, type, static_cast<const uint8_t*>(p), size, 4);
 }

@@ -315,11 +315,7 @@ const PbField* PbType::FieldByName(const std::string& name) const {
     return it == byName_.end() ? nullptr : &fields[it->second];
 }
 
-const PbField* PbType::FieldByNumber(int32_t number) const {
-    if (number >= 0 && number < static_cast<int32_t>(dense_.size())) {
-        int i = dense_[number];
-        return i < 0 ? nullptr : &fields[i];
-    }
+const PbField* PbType::FieldBySparseNumber(int32_t number) const {
     auto it = sparse_.find(number);
     return it == sparse_.end() ? nullptr : &fields[it->second];
 }
@@ -344,6 +340,7 @@ void PbType::Index() {
         PutVarint(bytes, tag);
         std::memcpy(fields[i].tagBytes, bytes.data(), bytes.size());
         fields[i].tagSize = static_cast<uint8_t>(bytes.size());
+        fields[i].wire = static_cast<uint8_t>(WireTypeOf(fields[i].type));
         byName_[fields[i].name] = i;
         int32_t n = fields[i].number;
         if (n < kDenseLimit) {

@@ -55,6 +55,7 @@ struct PbField {
     // The field's tag as its varint bytes, as a non-packed value is written with it.
     char tagBytes[5] = {};
     uint8_t tagSize = 0;
+    uint8_t wire = 0;  // the wire type of a non-packed value
     // The message or enum type, looked up once per schema generation.
     mutable const PbType* resolved = nullptr;
     mutable uint64_t resolvedAt = 0;
@@ -79,7 +80,13 @@ struct PbType {
     std::vector<PbEnumValue> values;
 
     const PbField* FieldByName(const std::string& name) const;
-    const PbField* FieldByNumber(int32_t number) const;
+    const PbField* FieldByNumber(int32_t number) const {
+        if (number >= 0 && number < static_cast<int32_t>(dense_.size())) {
+            int i = dense_[number];
+            return i < 0 ? nullptr : &fields[i];
+        }
+        return FieldBySparseNumber(number);
+    }
     const PbEnumValue* ValueByName(const std::string& name) const;
     const PbEnumValue* ValueByNumber(int32_t number) const;
     // Rebuilds the lookup tables after the fields or values changed.
@@ -88,6 +95,8 @@ struct PbType {
     const std::vector<size_t>& WriteOrder() const { return writeOrder_; }
 
 private:
+    const PbField* FieldBySparseNumber(int32_t number) const;
+
     std::unordered_map<std::string, size_t> byName_;
     std::vector<int> dense_;  // field index by number, for small numbers
     std::unordered_map<int32_t, size_t> sparse_;

@@ -74,6 +74,7 @@ TEST_F(PbCompatTest, Proto3ListsAndMapsDecodeAsEmptyTables) {
         pb.option('use_default_metatable')
         local m = pb.decode('compat.Person', '')
         assert(rawget(m, 'name') == nil and m.name == '' and same(rawget(m, 'contacts'), {}))
+        assert(getmetatable(m) == pb.defaults('compat.Person'))
         pb.option('no_default_values')
         assert(next(pb.decode('compat.Person', '')) == nil)
         pb.option('decode_default_array')
@@ -223,6 +224,10 @@ TEST_F(PbCompatTest, TypeInformationAnswersAsScriptsExpect) {
                        ['32bit'] = 'd', whatever = '!'}
         for name, letter in pairs(wires) do assert(pb.typefmt(name) == letter, name) end
         assert(pb.typefmt('.compat.Phone') == 'message')
+        -- The types iterator is stateless: it answers the type after the one named.
+        local first = pb.types()()
+        local second = pb.types()(nil, first)
+        assert(first and second and second ~= first and pb.types()(nil, 'not-exists') == nil)
         local values = {}
         for name, number in pb.fields('compat.Kind') do values[name] = number end
         assert(same(values, {KIND_NONE = 0, HOME = 1, WORK = 2}))
