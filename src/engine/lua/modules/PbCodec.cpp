@@ -828,12 +828,10 @@ void PbCodec::DecodeMapEntry(const PbType& owner, const PbField& f, const PbType
     if (!key || !value) Error("map entry %s lacks its key or value", entry.name.c_str());
     Reader sub = ReadBytes(r);
     int map = lua_gettop(L);
-    if (!PushFieldDefault(entry, *key)) lua_pushnil(L);
+    // Key and value slots; what did not arrive gets its default at the end.
+    lua_pushnil(L);
+    lua_pushnil(L);
     const PbType* valueType = value->type == TMessage ? Resolve(*value) : nullptr;
-    if (value->type == TMessage)
-        lua_newtable(L);
-    else if (!PushFieldDefault(entry, *value))
-        lua_pushnil(L);
     while (!sub.AtEnd()) {
         uint64_t tag = 0;
         ReadVarint(sub, tag);
@@ -852,6 +850,15 @@ void PbCodec::DecodeMapEntry(const PbType& owner, const PbField& f, const PbType
                   which->name.c_str(), static_cast<int>(Offset(sub.p)),
                   WireName(WireTypeOf(which->type)), TypeName(which->type), WireName(wt));
         if (which->type == TMessage) {
+            if (lua_istable(L, map + 2)) {  // a value seen twice merges
+                Reader msg = ReadBytes(sub);
+                if (valueType) {
+                    lua_pushvalue(L, map + 2);
+                    Decode(*valueType, msg.p, msg.Left(), depth + 1);
+                    lua_replace(L, map + 2);
+                }
+                continue;
+            }
             lua_pop(L, 1);
             if (valueType)
                 NewTable(*valueType);
@@ -864,8 +871,18 @@ void PbCodec::DecodeMapEntry(const PbType& owner, const PbField& f, const PbType
             lua_replace(L, map + number);
         }
     }
-    if (lua_isnil(L, map + 1))
-        Error("map field '%s' has an entry without a key", f.name.c_str());
+    if (lua_isnil(L, map + 1)) {
+        if (!PushFieldDefault(entry, *key))
+            Error("map field '%s' has an entry without a key", f.name.c_str());
+        lua_replace(L, map + 1);
+    }
+    if (lua_isnil(L, map + 2)) {
+        if (value->type == TMessage)
+            lua_newtable(L);
+        else if (!PushFieldDefault(entry, *value))
+            lua_pushnil(L);
+        lua_replace(L, map + 2);
+    }
     lua_rawset(L, map);
 }
 

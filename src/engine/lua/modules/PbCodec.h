@@ -36,6 +36,10 @@ struct PbState {
     int encodeHooks = -2;
     int hookCount = 0;
     int encodeHookCount = 0;
+    // The type named last, as scripts encode and decode one type many times in a row.
+    std::string lastName;
+    const PbType* lastType = nullptr;
+    uint64_t lastAt = 0;
 };
 
 // The current state of the script state, made on first use.

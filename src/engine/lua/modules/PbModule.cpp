@@ -101,14 +101,29 @@ int StateFn(lua_State* L) {
     return 1;
 }
 
-const PbType& CheckType(lua_State* L, int index, bool plain = false) {
-    const char* name = luaL_checkstring(L, index);
-    const PbType* t = State(L).schema.Find(name);
+const PbType* FindType(PbState& s, const char* name, size_t len) {
+    if (s.lastAt == s.schema.Generation() && s.lastName.size() == len &&
+        std::memcmp(s.lastName.data(), name, len) == 0)
+        return s.lastType;
+    s.lastName.assign(name, len);
+    s.lastType = s.schema.Find(s.lastName);
+    s.lastAt = s.schema.Generation();
+    return s.lastType;
+}
+
+const PbType& CheckType(lua_State* L, PbState& s, int index, bool plain = false) {
+    size_t len = 0;
+    const char* name = luaL_checklstring(L, index, &len);
+    const PbType* t = FindType(s, name, len);
     if (!t) {
         if (plain) luaL_argerror(L, index, "type not found");
         luaL_argerror(L, index, lua_pushfstring(L, "type '%s' does not exists", name));
     }
     return *t;
+}
+
+const PbType& CheckType(lua_State* L, int index, bool plain = false) {
+    return CheckType(L, State(L), index, plain);
 }
 
 const uint8_t* CheckBytes(lua_State* L, int index, size_t& size) {
@@ -161,11 +176,11 @@ int LoadFile(lua_State* L) {
 
 // encode(type, table [, buffer]): the bytes, or the buffer they were appended to.
 int Encode(lua_State* L) {
-    const PbType& type = CheckType(L, 1);
-    if (type.isEnum) return luaL_argerror(L, 1, "an enum cannot be encoded");
     lua_settop(L, 3);
-    std::string* into = TestBuffer(L, 3);
     PbState& s = PushState(L);
+    const PbType& type = CheckType(L, s, 1);
+    if (type.isEnum) return luaL_argerror(L, 1, "an enum cannot be encoded");
+    std::string* into = TestBuffer(L, 3);
     std::string out;
     PbCodec(L, s).EncodeTop(type, 2, out);
     if (into) {
@@ -177,9 +192,9 @@ int Encode(lua_State* L) {
     return 1;
 }
 
-int DecodeInto(lua_State* L, const PbType& type, const uint8_t* data, size_t size, int target) {
-    lua_settop(L, target);
-    PbState& s = PushState(L);
+// Decodes into the table at `target` (or a new one); the state is anchored just above it.
+int DecodeInto(lua_State* L, PbState& s, const PbType& type, const uint8_t* data, size_t size,
+               int target) {
     PbCodec codec(L, s);
     if (lua_istable(L, target))
         lua_pushvalue(L, target);
@@ -189,13 +204,25 @@ int DecodeInto(lua_State* L, const PbType& type, const uint8_t* data, size_t siz
     return 1;
 }
 
+// The bytes of a string stay put while it is on the stack; those of a buffer or a slice are
+// copied first, since a hook may change them while they are read.
+const uint8_t* StableBytes(lua_State* L, int index, size_t& size, std::string& copy) {
+    const uint8_t* data = CheckBytes(L, index, size);
+    if (lua_type(L, index) == LUA_TSTRING) return data;
+    copy.assign(reinterpret_cast<const char*>(data), size);
+    return reinterpret_cast<const uint8_t*>(copy.data());
+}
+
 int Decode(lua_State* L) {
-    const PbType& type = CheckType(L, 1);
+    lua_settop(L, 3);
+    PbState& s = PushState(L);
+    const PbType& type = CheckType(L, s, 1);
     if (type.isEnum) return luaL_argerror(L, 1, "an enum cannot be decoded");
     size_t size = 0;
+    std::string copy;
     const uint8_t* data =
-        lua_isnoneornil(L, 2) ? reinterpret_cast<const uint8_t*>("") : CheckBytes(L, 2, size);
-    return DecodeInto(L, type, data, size, 3);
+        lua_isnil(L, 2) ? reinterpret_cast<const uint8_t*>("") : StableBytes(L, 2, size, copy);
+    return DecodeInto(L, s, type, data, size, 3);
 }
 
 // pack(type, [buffer,] ...): the values of the fields in number order.
@@ -218,11 +245,12 @@ int Pack(lua_State* L) {
 }
 
 int Unpack(lua_State* L) {
-    const PbType& type = CheckType(L, 1);
-    size_t size = 0;
-    const uint8_t* data = CheckBytes(L, 2, size);
     lua_settop(L, 2);
     PbState& s = PushState(L);
+    const PbType& type = CheckType(L, s, 1);
+    size_t size = 0;
+    std::string copy;
+    const uint8_t* data = StableBytes(L, 2, size, copy);
     return PbCodec(L, s).Unpack(type, data, size);
 }
 
@@ -545,7 +573,9 @@ int UnsafeDecode(lua_State* L) {
     if (!p) luaL_argerror(L, 2, lua_pushfstring(L, "userdata expected, got %s", luaL_typename(L, 2)));
     const PbType& type = CheckType(L, 1);
     auto size = static_cast<size_t>(luaL_checknumber(L, 3));
-    return DecodeInto(L, type, static_cast<const uint8_t*>(p), size, 4);
+    lua_settop(L, 4);
+    PbState& s = PushState(L);
+    return DecodeInto(L, s, type, static_cast<const uint8_t*>(p), size, 4);
 }
 
 int UnsafeSlice(lua_State* L) {
