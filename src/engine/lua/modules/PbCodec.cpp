@@ -2,6 +2,7 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdarg>
 #include <cmath>
@@ -781,19 +782,12 @@ void PbCodec::DecodeField(const PbType& owner, const PbField& f, int wt, Reader&
         lua_rawget(L, table);
         if (!lua_istable(L, -1)) {
             lua_pop(L, 1);
-            // A packed run is sized at once: a varint ends at each byte without its top bit.
-            size_t count = 0;
-            if (packedRun && r.Left() > 0) {
-                Reader peek = r;
-                uint64_t len = 0;
-                if (peek.Varint(len) && len <= peek.Left()) {
-                    int wire = WireTypeOf(f.type);
-                    count = wire == kFixed32 ? len / 4 : wire == kFixed64 ? len / 8 : 0;
-                    if (wire == kVarint)
-                        for (const uint8_t* p = peek.p; p < peek.p + len; ++p) count += *p < 0x80;
-                }
-            }
-            lua_createtable(L, static_cast<int>(count < 1u << 20 ? count : 0), 0);
+            size_t count = RunLength(f, wt, r, packedRun);
+            const PbType* sub = f.type == TMessage ? Resolve(f) : nullptr;
+            if (sub && sub->isMap)
+                lua_createtable(L, 0, static_cast<int>(count));
+            else
+                lua_createtable(L, static_cast<int>(count), 0);
             lua_pushvalue(L, -2);
             lua_pushvalue(L, -2);
             lua_rawset(L, table);
@@ -819,6 +813,31 @@ void PbCodec::DecodeField(const PbType& owner, const PbField& f, int wt, Reader&
         PushValue(owner, f, r, depth);
         lua_rawseti(L, run.slot, ++run.count);
     }
+}
+
+// How many values a new list will hold, so that it is sized once: a packed run counts its
+// values (a varint ends at each byte without its top bit); other values count the
+// occurrences of the same tag that follow this one without a break.
+size_t PbCodec::RunLength(const PbField& f, int wt, const Reader& r, bool packed) {
+    constexpr size_t kMost = 1u << 16;
+    Reader peek = r;
+    if (packed) {
+        uint64_t len = 0;
+        if (!peek.Varint(len) || len > peek.Left()) return 0;
+        if (f.wire == kFixed32) return std::min<size_t>(len / 4, kMost);
+        if (f.wire == kFixed64) return std::min<size_t>(len / 8, kMost);
+        size_t count = 0;
+        for (const uint8_t* p = peek.p; p < peek.p + len; ++p) count += *p < 0x80;
+        return std::min(count, kMost);
+    }
+    size_t count = 0;
+    while (count < kMost) {
+        if (!peek.Skip(wt, f.number)) break;
+        ++count;
+        if (peek.Left() < f.tagSize || std::memcmp(peek.p, f.tagBytes, f.tagSize) != 0) break;
+        peek.p += f.tagSize;
+    }
+    return count;
 }
 
 void PbCodec::DecodeMapEntry(const PbType& owner, const PbField& f, const PbType& entry, Reader& r,

@@ -108,6 +108,7 @@ private:
     int PushNames(const PbType& type);
     void PushValue(const PbType& owner, const PbField& f, Reader& r, int depth);
     void PushMessage(const PbType* sub, Reader& r, int depth);
+    size_t RunLength(const PbField& f, int wt, const Reader& r, bool packed);
     void DecodeMapEntry(const PbType& owner, const PbField& f, const PbType& entry, Reader& r,
                         int depth);
     void FillMissing(const PbType& type, int table, int names, const char* seen,
