@@ -181,8 +181,16 @@ void PbCodec::Encode(const PbType& type, int index, std::string& out, int depth)
         lua_rawgeti(L, names, static_cast<int>(i) + 1);
         lua_rawget(L, index);
         ++at;
+        const PbField& f = type.fields[i];
+        // A plain number goes straight to the wire: the commonest value costs one call.
+        // Numeric text converts too, except for 64-bit fields, which read it exactly.
+        int isNumber = 0;
+        lua_Number n = lua_tonumberx(L, at, &isNumber);
+        if (isNumber && !f.Repeated() && (!Is64Bit(f.type) || lua_type(L, at) == LUA_TNUMBER) &&
+            EncodeNumberField(type, f, n, out))
+            continue;
         int t = lua_type(L, at);
-        if (t != LUA_TNIL) EncodeField(type, type.fields[i], at, out, depth, t);
+        if (t != LUA_TNIL) EncodeField(type, f, at, out, depth, t);
     }
     lua_settop(L, names - 1);
 }
@@ -316,6 +324,19 @@ bool PbCodec::PutNumber(const PbField& f, double n, std::string& out) {
     }
 }
 
+// A singular numeric field given a number; false when the value needs the general path.
+bool PbCodec::EncodeNumberField(const PbType& owner, const PbField& f, double n, std::string& out) {
+    if (f.type == 0 || !IsScalar(f) || f.type == TString || f.type == TBytes) return false;
+    if (owner.proto3 && !f.explicitPresence && !state_.options.encodeDefaults && n == 0 &&
+        !((f.type == TDouble || f.type == TFloat) && std::signbit(n)))
+        return true;
+    size_t mark = out.size();
+    out.append(f.tagBytes, f.tagSize);
+    if (PutNumber(f, n, out)) return true;
+    out.resize(mark);
+    return false;
+}
+
 void PbCodec::EncodeField(const PbType& owner, const PbField& f, int index, std::string& out,
                           int depth, int t) {
     if (f.type == 0)
@@ -368,10 +389,25 @@ void PbCodec::EncodeField(const PbType& owner, const PbField& f, int index, std:
     }
     if (f.packed) {
         size_t start = out.size();
-        ForEachElement(index, [&](int at, int t) {
-            if (t != LUA_TNUMBER || !PutNumber(f, lua_tonumber(L, at), out))
+        constexpr int kBatch = 32;
+        luaL_checkstack(L, kBatch + 4, "list too long");
+        int base = lua_gettop(L);
+        for (int i = 1, done = 0; !done; i += kBatch) {
+            for (int k = 0; k < kBatch; ++k) {
+                lua_rawgeti(L, index, i + k);
+                int at = base + k + 1, isNumber = 0;
+                lua_Number n = lua_tonumberx(L, at, &isNumber);
+                if (isNumber && (!Is64Bit(f.type) || lua_type(L, at) == LUA_TNUMBER) &&
+                    PutNumber(f, n, out))
+                    continue;
+                if (lua_isnil(L, at)) {
+                    done = 1;
+                    break;
+                }
                 EncodeValue(owner, f, at, out, depth);
-        });
+            }
+            lua_settop(L, base);
+        }
         if (out.size() == start) return;
         std::string head;  // the tag of a packed run, then its length
         PutVarint(head, (static_cast<uint64_t>(f.number) << 3) | kBytes);
@@ -395,7 +431,7 @@ void PbCodec::ForEachElement(int list, Fn&& fn) {
     for (int i = 1;; i += kBatch) {
         for (int k = 0; k < kBatch; ++k) {
             lua_rawgeti(L, list, i + k);
-            int t = lua_type(L, base + k + 1);
+            int t = lua_type(L, base + k + 1);  // a list of numbers takes the packed loop
             if (t == LUA_TNIL) {
                 lua_settop(L, base);
                 return;

@@ -88,6 +88,7 @@ private:
                    std::string& out, int depth);
     bool IsDefault(const PbField& f, int index);
     bool PutNumber(const PbField& f, double n, std::string& out);
+    bool EncodeNumberField(const PbType& owner, const PbField& f, double n, std::string& out);
     static void InsertLength(std::string& out, size_t start);
     uint64_t CheckInteger(const PbField& f, int index);
     int32_t CheckEnum(const PbField& f, int index);

@@ -267,6 +267,11 @@ TEST_F(PbCompatTest, SixtyFourBitValuesAndMapKeys) {
             assert(not ok and err:find("string expected for field 'key'", 1, true), tostring(err))
         end
         assert(pb.decode('compat.Wide', pb.encode('compat.Wide', {m = {one = 1}})).m.one == 1)
+        -- Numeric text: exact for 64-bit fields, and never a default value for a string.
+        pb.option('int64_as_string')
+        assert(pb.decode('compat.Wide', pb.encode('compat.Wide', {i = '123456789012345678'})).i == '#123456789012345678')
+        pb.option('int64_as_number')
+        assert(pb.decode('compat.Phone', pb.encode('compat.Phone', {name = '0', number = '7'})).name == '0')
     )");
 }
 
