@@ -184,11 +184,13 @@ void PbCodec::Encode(const PbType& type, int index, std::string& out, int depth)
         const PbField& f = type.fields[i];
         // A plain number goes straight to the wire: the commonest value costs one call.
         // Numeric text converts too, except for 64-bit fields, which read it exactly.
-        int isNumber = 0;
-        lua_Number n = lua_tonumberx(L, at, &isNumber);
-        if (isNumber && !f.Repeated() && (!Is64Bit(f.type) || lua_type(L, at) == LUA_TNUMBER) &&
-            EncodeNumberField(type, f, n, out))
-            continue;
+        if (f.numeric) {
+            int isNumber = 0;
+            lua_Number n = lua_tonumberx(L, at, &isNumber);
+            if (isNumber && (!Is64Bit(f.type) || lua_type(L, at) == LUA_TNUMBER) &&
+                EncodeNumberField(type, f, n, out))
+                continue;
+        }
         int t = lua_type(L, at);
         if (t != LUA_TNIL) EncodeField(type, f, at, out, depth, t);
     }

@@ -341,6 +341,9 @@ void PbType::Index() {
         std::memcpy(fields[i].tagBytes, bytes.data(), bytes.size());
         fields[i].tagSize = static_cast<uint8_t>(bytes.size());
         fields[i].wire = static_cast<uint8_t>(WireTypeOf(fields[i].type));
+        int t = fields[i].type;
+        fields[i].numeric = !fields[i].Repeated() && t >= TDouble && t <= TSint64 && t != TBool &&
+                            t != TEnum && t != TString && t != TBytes && t != TMessage && t != TGroup;
         byName_[fields[i].name] = i;
         int32_t n = fields[i].number;
         if (n < kDenseLimit) {

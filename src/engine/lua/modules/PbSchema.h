@@ -55,7 +55,8 @@ struct PbField {
     // The field's tag as its varint bytes, as a non-packed value is written with it.
     char tagBytes[5] = {};
     uint8_t tagSize = 0;
-    uint8_t wire = 0;  // the wire type of a non-packed value
+    uint8_t wire = 0;      // the wire type of a non-packed value
+    bool numeric = false;  // singular, and given numbers as a rule (not bools or enums)
     // The message or enum type, looked up once per schema generation.
     mutable const PbType* resolved = nullptr;
     mutable uint64_t resolvedAt = 0;
