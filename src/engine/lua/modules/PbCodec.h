@@ -36,6 +36,8 @@ struct PbState {
     int encodeHooks = -2;
     int hookCount = 0;
     int encodeHookCount = 0;
+    // Encodes and decodes under way: their hooks may not change the types they walk.
+    int running = 0;
     // The type named last, as scripts encode and decode one type many times in a row.
     std::string lastName;
     const PbType* lastType = nullptr;
@@ -54,7 +56,10 @@ bool ToInteger(lua_State* L, int index, uint64_t& bits);
 
 class PbCodec {
 public:
-    PbCodec(lua_State* L, PbState& state) : L(L), state_(state) {}
+    PbCodec(lua_State* L, PbState& state) : L(L), state_(state) { ++state_.running; }
+    ~PbCodec() { --state_.running; }
+    PbCodec(const PbCodec&) = delete;
+    PbCodec& operator=(const PbCodec&) = delete;
 
     // Encodes the table at `index` as `type`, through the type's encode hook when hooks are
     // on; errors are Lua errors naming the field.

@@ -135,8 +135,15 @@ const uint8_t* CheckBytes(lua_State* L, int index, size_t& size) {
     return reinterpret_cast<const uint8_t*>(data);
 }
 
-int LoadBytes(lua_State* L, const char* data, size_t size) {
+// Loading and clearing replace or free types that an encode or decode may be walking.
+PbState& Changeable(lua_State* L) {
     PbState& s = State(L);
+    if (s.running > 0) luaL_error(L, "types cannot change while a hook runs");
+    return s;
+}
+
+int LoadBytes(lua_State* L, const char* data, size_t size) {
+    PbState& s = Changeable(L);
     std::string error;
     size_t offset = 0;
     bool ok = s.schema.Load(reinterpret_cast<const uint8_t*>(data), size, error, offset);
@@ -256,7 +263,7 @@ int Unpack(lua_State* L) {
 
 // clear() forgets every type, clear(type) one type, clear(type, field) one field of it.
 int Clear(lua_State* L) {
-    PbState& s = State(L);
+    PbState& s = Changeable(L);
     if (lua_isnoneornil(L, 1))
         s.schema.Clear();
     else if (lua_isnoneornil(L, 2))

@@ -203,6 +203,12 @@ TEST_F(PbCompatTest, HooksSeeDecodedAndEncodedValues) {
         pb.option('enable_enchooks')
         local back = pb.decode('compat.Person', pb.encode('compat.Person', {contacts = {'bob|work'}}))
         assert(back.contacts[1].name == 'bob' and back.contacts[1].kind == 'WORK')
+        -- A hook may not free the types being walked.
+        pb.encode_hook('compat.Phone', function(t) pb.clear() end)
+        fails('types cannot change while a hook runs', pb.encode, 'compat.Person', {contacts = {{}}})
+        assert(pb.type('compat.Phone'))
+        pcall(pb.encode, 'compat.Person', {name = {}})
+        assert(pb.load(late), 'an error inside an encode leaves types changeable')
         pb.option('disable_enchooks')
         assert(pb.encode_hook('compat.Kind', nil))
         pb.option('encode_order')
