@@ -65,6 +65,13 @@ bool Is64Bit(int type) {
            type == TSfixed64;
 }
 
+// Whether a number is the zero value of a scalar field. -0.0 is not: its bits are not zero,
+// and protoc writes it. A number for a string field stands for its text, which is never empty.
+bool IsDefaultNumber(const PbField& f, double n) {
+    if (f.type == TString || f.type == TBytes || !IsScalar(f)) return false;
+    return n == 0 && !((f.type == TDouble || f.type == TFloat) && std::signbit(n));
+}
+
 const char* WireName(int wt) {
     static const char* const names[] = {"varint", "64bit", "bytes", "gstart", "gend", "32bit"};
     return wt >= 0 && wt <= 5 ? names[wt] : "<unknown>";
@@ -244,11 +251,8 @@ int32_t PbCodec::CheckEnum(const PbField& f, int index) {
 
 bool PbCodec::IsDefault(const PbField& f, int index) {
     switch (lua_type(L, index)) {
-        case LUA_TNUMBER: {
-            lua_Number n = lua_tonumber(L, index);
-            // -0.0 is not the default: its bits are not zero, and protoc writes it.
-            return n == 0 && !((f.type == TDouble || f.type == TFloat) && std::signbit(n));
-        }
+        case LUA_TNUMBER:
+            return IsDefaultNumber(f, lua_tonumber(L, index));
         case LUA_TBOOLEAN:
             return !lua_toboolean(L, index);
         case LUA_TSTRING: {
@@ -329,8 +333,8 @@ bool PbCodec::PutNumber(const PbField& f, double n, std::string& out) {
 // A singular numeric field given a number; false when the value needs the general path.
 bool PbCodec::EncodeNumberField(const PbType& owner, const PbField& f, double n, std::string& out) {
     if (f.type == 0 || !IsScalar(f) || f.type == TString || f.type == TBytes) return false;
-    if (owner.proto3 && !f.explicitPresence && !state_.options.encodeDefaults && n == 0 &&
-        !((f.type == TDouble || f.type == TFloat) && std::signbit(n)))
+    if (owner.proto3 && !f.explicitPresence && !state_.options.encodeDefaults &&
+        IsDefaultNumber(f, n))
         return true;
     size_t mark = out.size();
     out.append(f.tagBytes, f.tagSize);
@@ -349,9 +353,7 @@ void PbCodec::EncodeField(const PbType& owner, const PbField& f, int index, std:
         bool skipDefault = owner.proto3 && !f.explicitPresence && !state_.options.encodeDefaults;
         if (t == LUA_TNUMBER) {
             lua_Number n = lua_tonumber(L, index);
-            if (skipDefault && n == 0 && !((f.type == TDouble || f.type == TFloat) && std::signbit(n)) &&
-                IsScalar(f))
-                return;
+            if (skipDefault && IsDefaultNumber(f, n)) return;
             size_t mark = out.size();
             out.append(f.tagBytes, f.tagSize);
             if (PutNumber(f, n, out)) return;

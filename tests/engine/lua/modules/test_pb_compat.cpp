@@ -278,6 +278,7 @@ TEST_F(PbCompatTest, SixtyFourBitValuesAndMapKeys) {
         assert(pb.decode('compat.Wide', pb.encode('compat.Wide', {i = '123456789012345678'})).i == '#123456789012345678')
         pb.option('int64_as_number')
         assert(pb.decode('compat.Phone', pb.encode('compat.Phone', {name = '0', number = '7'})).name == '0')
+        assert(pb.decode('compat.Phone', pb.encode('compat.Phone', {name = 0})).name == '0')
     )");
 }
 
