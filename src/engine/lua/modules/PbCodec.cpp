@@ -463,12 +463,23 @@ void PbCodec::EncodeMap(const PbType& owner, const PbField& f, const PbType& ent
                   luaL_typename(L, top - 1));
         PutVarint(out, tag);
         size_t start = out.size();
-        PutVarint(out, (1u << 3) | WireTypeOf(key->type));
-        lua_pushvalue(L, top - 1);  // a copy of the key, which may be converted freely
-        EncodeValue(entry, *key, top + 1, out, depth);
-        lua_pop(L, 1);
-        PutVarint(out, (2u << 3) | WireTypeOf(value->type));
-        EncodeValue(entry, *value, top, out, depth);
+        out.append(key->tagBytes, key->tagSize);
+        if (textKey) {
+            size_t len = 0;
+            const char* s = lua_tolstring(L, top - 1, &len);  // a string already: unchanged
+            PutVarint(out, len);
+            out.append(s, len);
+        } else {
+            lua_pushvalue(L, top - 1);  // a copy of the key, which may be converted freely
+            EncodeValue(entry, *key, top + 1, out, depth);
+            lua_pop(L, 1);
+        }
+        out.append(value->tagBytes, value->tagSize);
+        int isNumber = 0;
+        lua_Number n = value->numeric ? lua_tonumberx(L, top, &isNumber) : 0;
+        if (!isNumber || (Is64Bit(value->type) && lua_type(L, top) != LUA_TNUMBER) ||
+            !PutNumber(*value, n, out))
+            EncodeValue(entry, *value, top, out, depth);
         InsertLength(out, start);
         lua_pop(L, 1);
     }
