@@ -205,21 +205,24 @@ void PbCodec::Encode(const PbType& type, int index, std::string& out, int depth)
 }
 
 // Field names as script strings, by field index: fetched by number, they spare hashing each
-// name on every message.
+// name on every message. The table hangs off the registry by a reference of the type's own,
+// remade when the type's fields change.
 int PbCodec::PushNames(const PbType& type) {
-    lua_rawgeti(L, LUA_REGISTRYINDEX, state_.defaultsCache);
-    lua_rawgeti(L, -1, -type.id);
-    if (!lua_istable(L, -1)) {
-        lua_pop(L, 1);
-        lua_createtable(L, static_cast<int>(type.fields.size()), 0);
-        for (size_t i = 0; i < type.fields.size(); ++i) {
-            lua_pushlstring(L, type.fields[i].name.data(), type.fields[i].name.size());
-            lua_rawseti(L, -2, static_cast<int>(i) + 1);
-        }
-        lua_pushvalue(L, -1);
-        lua_rawseti(L, -3, -type.id);
+    if (type.namesRef >= 0 && type.namesVersion == type.version) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, type.namesRef);
+        return lua_gettop(L);
     }
-    lua_remove(L, -2);
+    lua_createtable(L, static_cast<int>(type.fields.size()), 0);
+    for (size_t i = 0; i < type.fields.size(); ++i) {
+        lua_pushlstring(L, type.fields[i].name.data(), type.fields[i].name.size());
+        lua_rawseti(L, -2, static_cast<int>(i) + 1);
+    }
+    lua_pushvalue(L, -1);
+    if (type.namesRef >= 0)
+        lua_rawseti(L, LUA_REGISTRYINDEX, type.namesRef);
+    else
+        type.namesRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    type.namesVersion = type.version;
     return lua_gettop(L);
 }
 

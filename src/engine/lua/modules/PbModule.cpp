@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "engine/lua/modules/Modules.h"
 #include "engine/lua/modules/PbCodec.h"
@@ -18,8 +19,13 @@ namespace {
 char kStateKey;
 constexpr const char* kStateMeta = "pb.State";
 
+void ReleaseRefs(lua_State* L, const std::vector<int>& refs) {
+    for (int ref : refs) luaL_unref(L, LUA_REGISTRYINDEX, ref);
+}
+
 int StateGc(lua_State* L) {
     auto* s = static_cast<PbState*>(luaL_checkudata(L, 1, kStateMeta));
+    ReleaseRefs(L, s->schema.AllRefs());
     luaL_unref(L, LUA_REGISTRYINDEX, s->defaultsCache);
     luaL_unref(L, LUA_REGISTRYINDEX, s->hooks);
     luaL_unref(L, LUA_REGISTRYINDEX, s->encodeHooks);
@@ -147,6 +153,7 @@ int LoadBytes(lua_State* L, const char* data, size_t size) {
     std::string error;
     size_t offset = 0;
     bool ok = s.schema.Load(reinterpret_cast<const uint8_t*>(data), size, error, offset);
+    ReleaseRefs(L, s.schema.TakeDeadRefs());
     if (ok) ResetDefaults(L, s);
     lua_pushboolean(L, ok);
     lua_pushnumber(L, static_cast<lua_Number>(offset + 1));
@@ -270,6 +277,7 @@ int Clear(lua_State* L) {
         s.schema.Remove(luaL_checkstring(L, 1));
     else
         s.schema.RemoveField(luaL_checkstring(L, 1), luaL_checkstring(L, 2));
+    ReleaseRefs(L, s.schema.TakeDeadRefs());
     ResetDefaults(L, s);
     return 0;
 }

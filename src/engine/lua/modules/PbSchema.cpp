@@ -331,6 +331,7 @@ const PbEnumValue* PbType::ValueByNumber(int32_t number) const {
 }
 
 void PbType::Index() {
+    ++version;
     byName_.clear();
     dense_.clear();
     sparse_.clear();
@@ -394,6 +395,7 @@ bool PbSchema::Load(const uint8_t* data, size_t size, std::string& error, size_t
         }
         t->id = nextId_++;
         t->Index();
+        if (slot) Retire(*slot);
         slot = std::move(t);
     }
     // A descriptor may name a field's type without saying whether it is a message or an
@@ -445,8 +447,27 @@ const PbType* PbSchema::Resolve(const PbField& f) const {
     return f.resolved;
 }
 
+void PbSchema::Retire(const PbType& t) {
+    if (t.namesRef >= 0) deadRefs_.push_back(t.namesRef);
+    t.namesRef = -2;
+}
+
+std::vector<int> PbSchema::TakeDeadRefs() {
+    std::vector<int> out;
+    out.swap(deadRefs_);
+    return out;
+}
+
+std::vector<int> PbSchema::AllRefs() const {
+    std::vector<int> out = deadRefs_;
+    for (const auto& [name, t] : types_)
+        if (t->namesRef >= 0) out.push_back(t->namesRef);
+    return out;
+}
+
 void PbSchema::Clear() {
     ++generation_;
+    for (const auto& [name, t] : types_) Retire(*t);
     types_.clear();
     order_.clear();
     removed_.clear();
@@ -457,6 +478,7 @@ bool PbSchema::Remove(const std::string& name) {
     if (!t) return false;
     std::string full = t->name;
     ++generation_;
+    Retire(*t);
     types_.erase(full);
     removed_.insert(full);
     order_.erase(std::remove(order_.begin(), order_.end(), full), order_.end());

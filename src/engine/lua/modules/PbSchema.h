@@ -92,6 +92,11 @@ struct PbType {
     const PbEnumValue* ValueByNumber(int32_t number) const;
     // Rebuilds the lookup tables after the fields or values changed.
     void Index();
+    // The script table of field names, as a registry reference, for the fields as they were
+    // at `namesVersion`; kept by the codec.
+    mutable int namesRef = -2;
+    mutable uint64_t namesVersion = 0;
+    uint64_t version = 0;  // bumped by every Index()
     // Field indices by increasing number: the order the wire bytes are written in.
     const std::vector<size_t>& WriteOrder() const { return writeOrder_; }
 
@@ -124,11 +129,17 @@ public:
     const std::vector<std::string>& Names() const { return order_; }
     // Bumped whenever a type may have been replaced or freed.
     uint64_t Generation() const { return generation_; }
+    // The registry references held by types freed since the last call, for the caller to
+    // release; and every reference still held, for when the schema goes.
+    std::vector<int> TakeDeadRefs();
+    std::vector<int> AllRefs() const;
 
 private:
     std::unordered_map<std::string, std::unique_ptr<PbType>> types_;
     std::vector<std::string> order_;
     std::unordered_set<std::string> removed_;
+    std::vector<int> deadRefs_;
+    void Retire(const PbType& t);
     uint64_t generation_ = 1;
     int nextId_ = 1;
 };
