@@ -680,7 +680,7 @@ void PbCodec::Decode(const PbType& type, const uint8_t* data, size_t size, int d
         lua_setmetatable(L, table);
     }
     int names = PushNames(type);
-    lua_pushnil(L);  // the slot of the list being filled
+    if (type.hasRepeated) lua_pushnil(L);  // the slot of the list being filled
     Run run{nullptr, nullptr, names + 1, 0};
     // Which fields arrived, when something is to be filled in for the others.
     char local[64];

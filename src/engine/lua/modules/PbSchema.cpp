@@ -332,6 +332,8 @@ const PbEnumValue* PbType::ValueByNumber(int32_t number) const {
 
 void PbType::Index() {
     ++version;
+    hasRepeated = std::any_of(fields.begin(), fields.end(),
+                              [](const PbField& f) { return f.Repeated(); });
     byName_.clear();
     dense_.clear();
     sparse_.clear();

@@ -97,6 +97,7 @@ struct PbType {
     mutable int namesRef = -2;
     mutable uint64_t namesVersion = 0;
     uint64_t version = 0;  // bumped by every Index()
+    bool hasRepeated = false;
     // Field indices by increasing number: the order the wire bytes are written in.
     const std::vector<size_t>& WriteOrder() const { return writeOrder_; }
 
