@@ -96,6 +96,7 @@ const char kDescriptor[] =
 
 const char* const kHarness = R"(
     local pb = require 'pb'
+    local slice = require 'pb.slice'
     -- 64-bit values as text, so that every decoded value encodes back exactly.
     pb.option('int64_as_string')
     local types = {'game.Player', 'game.Item', 'game.Node'}
@@ -112,6 +113,10 @@ const char* const kHarness = R"(
         local ok, t = pcall(pb.decode, types[mode % 4], body)
         -- Whatever decodes must encode again.
         if ok then assert(pcall(pb.encode, types[mode % 4], t)) end
+        -- The same bytes as packed field values, and as raw wire values.
+        local values = {pcall(pb.unpack, types[mode % 4], body)}
+        if values[1] then pcall(pb.pack, types[mode % 4], unpack(values, 2)) end
+        pcall(slice.unpack, body, 'v s d q f F i j u x y I J U X Y b')
     end
 )";
 

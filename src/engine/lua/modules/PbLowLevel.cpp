@@ -21,23 +21,38 @@ namespace {
 constexpr const char* kBufferMeta = "pb.Buffer";
 constexpr const char* kSliceMeta = "pb.Slice";
 
-// The low-level reads give 64-bit values as numbers whatever the main module's option says:
-// a script reading raw wire values wants arithmetic, and text input is still accepted.
-Int64Mode Mode() {
-    return Int64Mode::Number;
+// The low-level reads give 64-bit values as the main module's option says, as the
+// conversions do.
+Int64Mode Mode(lua_State* L) {
+    return CurrentState(L).options.int64;
 }
 
-uint64_t CheckBits(lua_State* L, int arg) {
+// A value for a varint or fixed letter: numbers, and for the 64-bit letters "#..." text.
+uint64_t CheckBits(lua_State* L, int arg, const char* type = nullptr) {
     uint64_t bits = 0;
-    if (!ToInteger(L, arg, bits)) luaL_argerror(L, arg, "integer expected");
-    return bits;
+    int t = lua_type(L, arg);
+    if (t == LUA_TNUMBER) {
+        lua_Number n = lua_tonumber(L, arg);
+        if (!ToInteger(L, arg, bits))
+            luaL_error(L, "number has no integer representation: %f", n);
+        return bits;
+    }
+    if (t == LUA_TSTRING && !type) {
+        if (!ToInteger(L, arg, bits)) luaL_error(L, "integer format error: '%s'", lua_tostring(L, arg));
+        return bits;
+    }
+    if (t == LUA_TSTRING && lua_isnumber(L, arg) && ToInteger(L, arg, bits)) return bits;
+    if (type)
+        luaL_error(L, "number expected for type '%s', got %s", type, luaL_typename(L, arg));
+    luaL_error(L, "number/string expected, got %s", luaL_typename(L, arg));
+    return 0;
 }
 
 void PushSigned(lua_State* L, int64_t v) {
-    PushInteger(L, static_cast<uint64_t>(v), true, Mode());
+    PushInteger(L, static_cast<uint64_t>(v), true, Mode(L));
 }
 void PushUnsigned(lua_State* L, uint64_t v) {
-    PushInteger(L, v, false, Mode());
+    PushInteger(L, v, false, Mode(L));
 }
 
 // ---- packing ------------------------------------------------------------------------------
@@ -67,9 +82,13 @@ int PackFormat(lua_State* L, std::string& out, const char* fmt, int arg) {
                 PutVarint(out, CheckBits(L, arg++));
                 break;
             case 'd':
-            case 'x':
-            case 'y':
                 PutFixed32(out, static_cast<uint32_t>(CheckBits(L, arg++)));
+                break;
+            case 'x':
+                PutFixed32(out, static_cast<uint32_t>(CheckBits(L, arg++, "fixed32")));
+                break;
+            case 'y':
+                PutFixed32(out, static_cast<uint32_t>(CheckBits(L, arg++, "sfixed32")));
                 break;
             case 'q':
             case 'X':
@@ -79,13 +98,13 @@ int PackFormat(lua_State* L, std::string& out, const char* fmt, int arg) {
             case 'i':
             case 'e':
                 PutVarint(out, static_cast<uint64_t>(static_cast<int64_t>(
-                                   static_cast<int32_t>(CheckBits(L, arg++)))));
+                                   static_cast<int32_t>(CheckBits(L, arg++, "int32")))));
                 break;
             case 'u':
-                PutVarint(out, static_cast<uint32_t>(CheckBits(L, arg++)));
+                PutVarint(out, static_cast<uint32_t>(CheckBits(L, arg++, "uint32")));
                 break;
             case 'j':
-                PutVarint(out, ZigZag(static_cast<int32_t>(CheckBits(L, arg++))));
+                PutVarint(out, ZigZag(static_cast<int32_t>(CheckBits(L, arg++, "sint32"))));
                 break;
             case 'J':
                 PutVarint(out, ZigZag(static_cast<int64_t>(CheckBits(L, arg++))));
@@ -100,18 +119,30 @@ int PackFormat(lua_State* L, std::string& out, const char* fmt, int arg) {
                 PutFixed64(out, DoubleBits(luaL_checknumber(L, arg++)));
                 break;
             case 's':
+            case 't':
             case 'c': {
                 size_t len = 0;
                 const char* s = luaL_checklstring(L, arg++, &len);
-                if (*p == 's') PutVarint(out, len);
+                if (*p != 'c') PutVarint(out, len);
                 out.append(s, len);
+                break;
+            }
+            case '#': {
+                // The length of what follows a 1-based offset, put in front of it.
+                lua_Number at = luaL_checknumber(L, arg++);
+                if (!(at >= 0 && at <= static_cast<lua_Number>(out.size())))
+                    luaL_error(L, "encode bytes fail");
+                auto start = static_cast<size_t>(at);
+                std::string len;
+                PutVarint(len, out.size() - start);
+                out.insert(start, len);
                 break;
             }
             case '(':
                 opens.push_back(out.size());
                 break;
             case ')': {
-                if (opens.empty()) luaL_error(L, "unmatched ')' in format '%s'", fmt);
+                if (opens.empty()) luaL_error(L, "unexpected ')' in format");
                 size_t start = opens.back();
                 opens.pop_back();
                 std::string len;
@@ -120,10 +151,10 @@ int PackFormat(lua_State* L, std::string& out, const char* fmt, int arg) {
                 break;
             }
             default:
-                luaL_error(L, "invalid format letter '%c' in '%s'", *p, fmt);
+                luaL_error(L, "invalid formater: '%c'", *p);
         }
     }
-    if (!opens.empty()) luaL_error(L, "unmatched '(' in format '%s'", fmt);
+    if (!opens.empty()) luaL_error(L, "unmatch '(' in format");
     return arg;
 }
 
@@ -133,8 +164,14 @@ struct View {
     size_t start = 0, pos = 0, end = 0;
 };
 
+// Offsets count from 1 at the start of the view.
 [[noreturn]] void Truncated(lua_State* L, char letter, size_t offset) {
-    luaL_error(L, "invalid bytes for format '%c' at offset %d", letter, static_cast<int>(offset));
+    const char* what = std::strchr("dxyf", letter) ? "fixed32 value"
+                       : std::strchr("qXYF", letter) ? "fixed64 value"
+                       : std::strchr("st", letter)   ? "bytes value"
+                       : letter == 'c'               ? "sub string"
+                                                     : "varint value";
+    luaL_error(L, "invalid %s at offset %d", what, static_cast<int>(offset) + 1);
     __builtin_unreachable();
 }
 
@@ -222,7 +259,8 @@ int UnpackFormat(lua_State* L, const uint8_t* data, View& v, const char* fmt, in
                     lua_pushnumber(L, d);
                 }
                 break;
-            case 's': {
+            case 's':
+            case 't': {
                 Reader sub{};
                 if ((ok = r.Bytes(sub)))
                     lua_pushlstring(L, reinterpret_cast<const char*>(sub.p), sub.Left());
@@ -239,7 +277,7 @@ int UnpackFormat(lua_State* L, const uint8_t* data, View& v, const char* fmt, in
                 break;
             }
             default:
-                luaL_error(L, "invalid format letter '%c' in '%s'", c, fmt);
+                luaL_error(L, "invalid formater: '%c'", c);
         }
         if (!ok) Truncated(L, c, v.pos - v.start);
         v.pos = static_cast<size_t>(r.p - data);
@@ -330,24 +368,18 @@ int BufferToString(lua_State* L) {
     return 1;
 }
 
+// Called on a buffer, or at module level on any string, buffer or slice.
 int BufferResult(lua_State* L) {
-    std::string& b = CheckBuffer(L, 1);
-    size_t from = 0, to = 0;
-    Range(L, 2, b.size(), from, to);
-    lua_pushlstring(L, b.data() + from, to - from);
-    return 1;
+    return Result(L);
 }
 
 int BufferToHex(lua_State* L) {
-    std::string& b = CheckBuffer(L, 1);
-    size_t from = 0, to = 0;
-    Range(L, 2, b.size(), from, to);
-    std::string hex = Hex(b.data() + from, to - from);
-    lua_pushlstring(L, hex.data(), hex.size());
-    return 1;
+    return ToHex(L);
 }
 
+// b:pack(fmt, ...) appends to the buffer; buffer.pack(fmt, ...) returns a string.
 int BufferPack(lua_State* L) {
+    if (!luaL_testudata(L, 1, kBufferMeta)) return PackToString(L);
     std::string& b = CheckBuffer(L, 1);
     PackFormat(L, b, luaL_checkstring(L, 2), 3);
     lua_settop(L, 1);
@@ -406,6 +438,7 @@ int SliceLevel(lua_State* L) {
         return 1;
     }
     lua_Number n = luaL_checknumber(L, 2);
+    if (n < 0) n += static_cast<lua_Number>(s.views.size()) + 1;  // -1 is the current level
     if (!(n >= 1 && n <= static_cast<lua_Number>(s.views.size()))) return 0;
     const View& v = s.views[static_cast<size_t>(n) - 1];
     lua_pushnumber(L, static_cast<lua_Number>(v.pos + 1));
@@ -423,7 +456,8 @@ int SliceEnter(lua_State* L) {
         const auto* data = reinterpret_cast<const uint8_t*>(s.data.data());
         Reader r{data + v.pos, data + v.end};
         Reader sub{};
-        if (!r.Bytes(sub)) Truncated(L, 's', v.pos - v.start);
+        if (!r.Bytes(sub))
+            luaL_error(L, "bytes wireformat expected at offset %d", static_cast<int>(v.pos - v.start) + 1);
         inner.start = inner.pos = static_cast<size_t>(sub.p - data);
         inner.end = static_cast<size_t>(sub.end - data);
         v.pos = inner.end;
@@ -441,13 +475,19 @@ int SliceEnter(lua_State* L) {
 int SliceLeave(lua_State* L) {
     Slice& s = CheckSlice(L, 1);
     lua_Number n = luaL_optnumber(L, 2, 1);
+    if (n > static_cast<lua_Number>(s.views.size()))
+        luaL_error(L, "level (%d) exceed max level %d", static_cast<int>(n),
+                   static_cast<int>(s.views.size()));
     while (n-- > 0 && s.views.size() > 1) s.views.pop_back();
     lua_settop(L, 1);
     lua_pushnumber(L, static_cast<lua_Number>(s.views.size()));
     return 2;
 }
 
+// s:unpack(fmt, ...) reads on from the cursor; slice.unpack(data, fmt, ...) reads any
+// string, buffer or slice from its start.
 int SliceUnpack(lua_State* L) {
+    if (!luaL_testudata(L, 1, kSliceMeta)) return UnpackString(L);
     Slice& s = CheckSlice(L, 1);
     const char* fmt = luaL_checkstring(L, 2);
     return UnpackFormat(L, reinterpret_cast<const uint8_t*>(s.data.data()), s.views.back(), fmt, 3);
@@ -486,8 +526,9 @@ int SliceToString(lua_State* L) {
 
 // ---- conversions --------------------------------------------------------------------------
 
+// The varint bits of an int32, which are those of its 64-bit sign extension.
 int EncodeInt32(lua_State* L) {
-    PushSigned(L, static_cast<int32_t>(CheckBits(L, 1)));
+    PushUnsigned(L, static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(CheckBits(L, 1)))));
     return 1;
 }
 int EncodeUint32(lua_State* L) {
@@ -610,15 +651,61 @@ int PackToString(lua_State* L) {
 
 int UnpackString(lua_State* L) {
     size_t len = 0;
-    const char* data = luaL_checklstring(L, 1, &len);
+    const char* data = nullptr;
+    if (!ToBytes(L, 1, data, len))
+        luaL_error(L, "string/buffer/slice expected, got %s", luaL_typename(L, 1));
     const char* fmt = luaL_checkstring(L, 2);
     View v{0, 0, len};
     return UnpackFormat(L, reinterpret_cast<const uint8_t*>(data), v, fmt, 3);
 }
 
+bool ToBytes(lua_State* L, int index, const char*& data, size_t& size) {
+    if (lua_type(L, index) == LUA_TSTRING) {
+        data = lua_tolstring(L, index, &size);
+        return true;
+    }
+    if (auto* b = static_cast<std::string*>(luaL_testudata(L, index, kBufferMeta))) {
+        data = b->data();
+        size = b->size();
+        return true;
+    }
+    if (auto* s = static_cast<Slice*>(luaL_testudata(L, index, kSliceMeta))) {
+        const View& v = s->views.back();
+        data = s->data.data() + v.pos;
+        size = v.end - v.pos;
+        return true;
+    }
+    return false;
+}
+
+std::string* TestBuffer(lua_State* L, int index) {
+    return static_cast<std::string*>(luaL_testudata(L, index, kBufferMeta));
+}
+
+void PushSlice(lua_State* L, const char* data, size_t size) {
+    auto* s = new (lua_newuserdata(L, sizeof(Slice))) Slice();
+    luaL_getmetatable(L, kSliceMeta);
+    lua_setmetatable(L, -2);
+    s->data.assign(data, size);
+    s->views.push_back(View{0, 0, size});
+}
+
+int Result(lua_State* L) {
+    size_t len = 0;
+    const char* s = nullptr;
+    if (!ToBytes(L, 1, s, len))
+        luaL_error(L, "string/buffer/slice expected, got %s", luaL_typename(L, 1));
+    size_t from = 0, to = 0;
+    Range(L, 2, len, from, to);
+    lua_pushlstring(L, s + from, to - from);
+    return 1;
+}
+
 int ToHex(lua_State* L) {
     size_t len = 0;
-    const char* s = luaL_checklstring(L, 1, &len);
+    const char* s = nullptr;
+    if (!ToBytes(L, 1, s, len))
+        luaL_error(L, "string/buffer/slice expected, got %s", luaL_typename(L, 1));
     size_t from = 0, to = 0;
     Range(L, 2, len, from, to);
     std::string hex = Hex(s + from, to - from);

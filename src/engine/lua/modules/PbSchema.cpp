@@ -1,6 +1,7 @@
 #include "engine/lua/modules/PbSchema.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/lua/modules/PbWire.h"
 
@@ -11,12 +12,16 @@ namespace {
 constexpr int kDenseLimit = 1024;
 
 // One pass over a descriptor message: calls `fn(field, wireType, reader)` for each field;
-// the callback reads the value or skips it.
+// the callback reads the value or skips it. A tag that cannot be read marks where it began.
 template <class Fn>
-bool ForEach(Reader r, Fn&& fn) {
+bool ForEach(Reader r, const uint8_t*& failAt, Fn&& fn) {
     while (!r.AtEnd()) {
+        const uint8_t* at = r.p;
         uint64_t tag = 0;
-        if (!r.Varint(tag)) return false;
+        if (!r.Varint(tag)) {
+            if (!failAt) failAt = at;
+            return false;
+        }
         int field = static_cast<int>(tag >> 3);
         int wt = static_cast<int>(tag & 7);
         if (!fn(field, wt, r)) return false;
@@ -24,38 +29,51 @@ bool ForEach(Reader r, Fn&& fn) {
     return true;
 }
 
-bool String(int wt, Reader& r, std::string& out) {
-    Reader sub{};
-    if (wt != kBytes || !r.Bytes(sub)) return false;
-    out.assign(reinterpret_cast<const char*>(sub.p), sub.Left());
-    return true;
-}
-
-bool Int(int wt, Reader& r, int64_t& out) {
-    uint64_t v = 0;
-    if (wt != kVarint || !r.Varint(v)) return false;
-    out = static_cast<int64_t>(v);
-    return true;
-}
-
 struct Loader {
     std::vector<std::unique_ptr<PbType>> types;
     std::vector<std::pair<std::string, PbField>> extensions;  // extendee, field
     std::string error;
+    // Where the first value that could not be read begins: what the load reports.
     const uint8_t* failedAt = nullptr;
 
-    bool Fail(const Reader& r, const std::string& what) {
-        if (error.empty()) {
-            error = what;
-            failedAt = r.p;
-        }
+    bool Fail(const uint8_t* at, const std::string& what) {
+        if (error.empty()) error = what;
+        if (!failedAt) failedAt = at;
         return false;
+    }
+
+    bool String(int wt, Reader& r, std::string& out) {
+        const uint8_t* at = r.p;
+        Reader sub{};
+        if (wt != kBytes || !r.Bytes(sub)) return Fail(at, "malformed string");
+        out.assign(reinterpret_cast<const char*>(sub.p), sub.Left());
+        return true;
+    }
+
+    bool Int(int wt, Reader& r, int64_t& out) {
+        const uint8_t* at = r.p;
+        uint64_t v = 0;
+        if (wt != kVarint || !r.Varint(v)) return Fail(at, "malformed integer");
+        out = static_cast<int64_t>(v);
+        return true;
+    }
+
+    bool Sub(int wt, Reader& r, Reader& sub) {
+        const uint8_t* at = r.p;
+        if (wt != kBytes || !r.Bytes(sub)) return Fail(at, "malformed sub-message");
+        return true;
+    }
+
+    bool Skip(int wt, int field, Reader& r) {
+        const uint8_t* at = r.p;
+        if (!r.Skip(wt, field)) return Fail(at, "malformed unknown field");
+        return true;
     }
 
     bool File(Reader r) {
         std::string package, syntax;
         std::vector<Reader> messages, enums, exts;
-        bool ok = ForEach(r, [&](int field, int wt, Reader& in) {
+        bool ok = ForEach(r, failedAt, [&](int field, int wt, Reader& in) {
             Reader sub{};
             switch (field) {
                 case 2:
@@ -65,14 +83,14 @@ struct Loader {
                 case 4:
                 case 5:
                 case 7:
-                    if (wt != kBytes || !in.Bytes(sub)) return false;
+                    if (!Sub(wt, in, sub)) return false;
                     (field == 4 ? messages : field == 5 ? enums : exts).push_back(sub);
                     return true;
                 default:
-                    return in.Skip(wt, field);
+                    return Skip(wt, field, in);
             }
         });
-        if (!ok) return Fail(r, "malformed file descriptor");
+        if (!ok) return Fail(r.p, "malformed file descriptor");
         std::string scope = package.empty() ? "" : "." + package;
         bool proto3 = syntax == "proto3";
         for (const Reader& m : messages)
@@ -88,7 +106,7 @@ struct Loader {
         auto type = std::make_unique<PbType>();
         type->proto3 = proto3;
         std::vector<Reader> fields, nested, enums, exts;
-        bool ok = ForEach(r, [&](int field, int wt, Reader& in) {
+        bool ok = ForEach(r, failedAt, [&](int field, int wt, Reader& in) {
             Reader sub{};
             switch (field) {
                 case 1:
@@ -97,7 +115,7 @@ struct Loader {
                 case 3:
                 case 4:
                 case 6:
-                    if (wt != kBytes || !in.Bytes(sub)) return false;
+                    if (!Sub(wt, in, sub)) return false;
                     (field == 2   ? fields
                      : field == 3 ? nested
                      : field == 4 ? enums
@@ -105,32 +123,35 @@ struct Loader {
                         .push_back(sub);
                     return true;
                 case 7:
-                    if (wt != kBytes || !in.Bytes(sub)) return false;
+                    if (!Sub(wt, in, sub)) return false;
                     return MessageOptions(sub, *type);
                 case 8: {
-                    if (wt != kBytes || !in.Bytes(sub)) return false;
+                    if (!Sub(wt, in, sub)) return false;
                     std::string name;
-                    bool named = ForEach(sub, [&](int f, int w, Reader& o) {
-                        return f == 1 ? String(w, o, name) : o.Skip(w, f);
+                    bool named = ForEach(sub, failedAt, [&](int f, int w, Reader& o) {
+                        return f == 1 ? String(w, o, name) : Skip(w, f, o);
                     });
                     type->oneofs.push_back(name);
                     return named;
                 }
                 default:
-                    return in.Skip(wt, field);
+                    return Skip(wt, field, in);
             }
         });
-        if (!ok || type->basename.empty()) return Fail(r, "malformed message descriptor");
+        if (!ok) return Fail(r.p, "malformed message descriptor");
+        // The parts are read before the name is checked, so that a load stops at the first
+        // bytes it cannot read, wherever they are.
         type->name = scope + "." + type->basename;
         for (const Reader& f : fields) {
             PbField pf;
             if (!Field(f, type->name, proto3, pf)) return false;
             if (pf.oneof >= static_cast<int>(type->oneofs.size()))
-                return Fail(f,
-                            "field '" + pf.name + "' of " + type->name + " names a missing oneof");
+                return Fail(f.p, "field '" + pf.name + "' of " + type->name +
+                                     " names a missing oneof");
             type->fields.push_back(std::move(pf));
         }
         std::string name = type->name;
+        bool named = !type->basename.empty();
         types.push_back(std::move(type));
         for (const Reader& n : nested)
             if (!Message(n, name, proto3)) return false;
@@ -138,12 +159,13 @@ struct Loader {
             if (!Enum(e, name)) return false;
         for (const Reader& x : exts)
             if (!Extension(x, name, proto3)) return false;
+        if (!named) return Fail(r.p, "message descriptor without a name");
         return true;
     }
 
-    static bool MessageOptions(Reader r, PbType& type) {
-        return ForEach(r, [&](int field, int wt, Reader& in) {
-            if (field != 7 || wt != kVarint) return in.Skip(wt, field);
+    bool MessageOptions(Reader r, PbType& type) {
+        return ForEach(r, failedAt, [&](int field, int wt, Reader& in) {
+            if (field != 7 || wt != kVarint) return Skip(wt, field, in);
             int64_t v = 0;
             if (!Int(wt, in, v)) return false;
             type.isMap = v != 0;
@@ -151,10 +173,12 @@ struct Loader {
         });
     }
 
+    // A field without a type loads (it is unknown, and an error once used); one without a
+    // name or with a bad number does not.
     bool Field(Reader r, const std::string& owner, bool proto3, PbField& f) {
         int64_t number = 0, label = 1, type = 0, oneof = -1;
         bool explicitPacked = false;
-        bool ok = ForEach(r, [&](int field, int wt, Reader& in) {
+        bool ok = ForEach(r, failedAt, [&](int field, int wt, Reader& in) {
             int64_t v = 0;
             Reader sub{};
             switch (field) {
@@ -178,9 +202,9 @@ struct Loader {
                     f.proto3Optional = v != 0;
                     return true;
                 case 8:
-                    if (wt != kBytes || !in.Bytes(sub)) return false;
-                    return ForEach(sub, [&](int o, int w, Reader& opt) {
-                        if (o != 2 || w != kVarint) return opt.Skip(w, o);
+                    if (!Sub(wt, in, sub)) return false;
+                    return ForEach(sub, failedAt, [&](int o, int w, Reader& opt) {
+                        if (o != 2 || w != kVarint) return Skip(w, o, opt);
                         int64_t p = 0;
                         if (!Int(w, opt, p)) return false;
                         explicitPacked = true;
@@ -188,18 +212,15 @@ struct Loader {
                         return true;
                     });
                 default:
-                    return in.Skip(wt, field);
+                    return Skip(wt, field, in);
             }
         });
-        if (!ok) return Fail(r, "malformed field descriptor in " + owner);
-        if (f.name.empty()) return Fail(r, "field without a name in " + owner);
+        if (!ok) return Fail(r.p, "malformed field descriptor in " + owner);
+        if (f.name.empty()) return Fail(r.end, "field without a name in " + owner);
         if (number < 1 || number > 536870911)
-            return Fail(r, "field '" + f.name + "' of " + owner + " has a bad number");
-        if (label < 1 || label > 3 || type < TDouble || type > TSint64)
-            return Fail(r, "field '" + f.name + "' of " + owner + " has a bad type or label");
-        bool named = type == TMessage || type == TEnum || type == TGroup;
-        if (named && f.typeName.empty())
-            return Fail(r, "field '" + f.name + "' of " + owner + " has no type name");
+            return Fail(r.end, "field '" + f.name + "' of " + owner + " has a bad number");
+        if (label < 1 || label > 3 || type < 0 || type > TSint64)
+            return Fail(r.end, "field '" + f.name + "' of " + owner + " has a bad type or label");
         if (!f.typeName.empty() && f.typeName[0] != '.') f.typeName = "." + f.typeName;
         f.number = static_cast<int32_t>(number);
         f.label = static_cast<int>(label);
@@ -214,23 +235,24 @@ struct Loader {
     bool Enum(Reader r, const std::string& scope) {
         auto type = std::make_unique<PbType>();
         type->isEnum = true;
-        bool ok = ForEach(r, [&](int field, int wt, Reader& in) {
+        bool ok = ForEach(r, failedAt, [&](int field, int wt, Reader& in) {
             Reader sub{};
             if (field == 1) return String(wt, in, type->basename);
-            if (field != 2) return in.Skip(wt, field);
-            if (wt != kBytes || !in.Bytes(sub)) return false;
+            if (field != 2) return Skip(wt, field, in);
+            if (!Sub(wt, in, sub)) return false;
             PbEnumValue value;
             int64_t number = 0;
-            bool good = ForEach(sub, [&](int f, int w, Reader& v) {
+            bool good = ForEach(sub, failedAt, [&](int f, int w, Reader& v) {
                 if (f == 1) return String(w, v, value.name);
                 if (f == 2) return Int(w, v, number);
-                return v.Skip(w, f);
+                return Skip(w, f, v);
             });
             value.number = static_cast<int32_t>(number);
             type->values.push_back(std::move(value));
             return good;
         });
-        if (!ok || type->basename.empty()) return Fail(r, "malformed enum descriptor");
+        if (!ok) return Fail(r.p, "malformed enum descriptor");
+        if (type->basename.empty()) return Fail(r.end, "enum descriptor without a name");
         type->name = scope + "." + type->basename;
         types.push_back(std::move(type));
         return true;
@@ -238,14 +260,16 @@ struct Loader {
 
     bool Extension(Reader r, const std::string& scope, bool proto3) {
         std::string extendee;
-        bool ok = ForEach(r, [&](int field, int wt, Reader& in) {
-            return field == 2 ? String(wt, in, extendee) : in.Skip(wt, field);
+        bool ok = ForEach(r, failedAt, [&](int field, int wt, Reader& in) {
+            return field == 2 ? String(wt, in, extendee) : Skip(wt, field, in);
         });
-        if (!ok || extendee.empty()) return Fail(r, "malformed extension in " + scope);
-        if (extendee[0] != '.') extendee = "." + extendee;
+        if (!ok) return Fail(r.p, "malformed extension in " + scope);
         PbField f;
         if (!Field(r, extendee, proto3, f)) return false;
+        if (extendee.empty()) return Fail(r.end, "extension without an extendee in " + scope);
+        if (extendee[0] != '.') extendee = "." + extendee;
         f.oneof = -1;
+        f.isExtension = true;
         extensions.emplace_back(extendee, std::move(f));
         return true;
     }
@@ -254,11 +278,11 @@ struct Loader {
 }  // namespace
 
 const char* TypeName(int type) {
-    static const char* const names[] = {"",         "double",   "float",   "int64",  "uint64",
+    static const char* const names[] = {"<unknown>", "double",   "float",   "int64",  "uint64",
                                         "int32",    "fixed64",  "fixed32", "bool",   "string",
                                         "group",    "message",  "bytes",   "uint32", "enum",
                                         "sfixed32", "sfixed64", "sint32",  "sint64"};
-    return type >= TDouble && type <= TSint64 ? names[type] : "unknown";
+    return type >= 0 && type <= TSint64 ? names[type] : "<unknown>";
 }
 
 int WireTypeOf(int type) {
@@ -283,7 +307,7 @@ int WireTypeOf(int type) {
 }
 
 bool IsPackable(int type) {
-    return WireTypeOf(type) != kBytes && type != TGroup;
+    return type >= TDouble && type <= TSint64 && WireTypeOf(type) != kBytes && type != TGroup;
 }
 
 const PbField* PbType::FieldByName(const std::string& name) const {
@@ -291,11 +315,7 @@ const PbField* PbType::FieldByName(const std::string& name) const {
     return it == byName_.end() ? nullptr : &fields[it->second];
 }
 
-const PbField* PbType::FieldByNumber(int32_t number) const {
-    if (number >= 0 && number < static_cast<int32_t>(dense_.size())) {
-        int i = dense_[number];
-        return i < 0 ? nullptr : &fields[i];
-    }
+const PbField* PbType::FieldBySparseNumber(int32_t number) const {
     auto it = sparse_.find(number);
     return it == sparse_.end() ? nullptr : &fields[it->second];
 }
@@ -311,10 +331,22 @@ const PbEnumValue* PbType::ValueByNumber(int32_t number) const {
 }
 
 void PbType::Index() {
+    ++version;
+    hasRepeated = std::any_of(fields.begin(), fields.end(),
+                              [](const PbField& f) { return f.Repeated(); });
     byName_.clear();
     dense_.clear();
     sparse_.clear();
     for (size_t i = 0; i < fields.size(); ++i) {
+        uint64_t tag = (static_cast<uint64_t>(fields[i].number) << 3) | WireTypeOf(fields[i].type);
+        std::string bytes;
+        PutVarint(bytes, tag);
+        std::memcpy(fields[i].tagBytes, bytes.data(), bytes.size());
+        fields[i].tagSize = static_cast<uint8_t>(bytes.size());
+        fields[i].wire = static_cast<uint8_t>(WireTypeOf(fields[i].type));
+        int t = fields[i].type;
+        fields[i].numeric = !fields[i].Repeated() && t >= TDouble && t <= TSint64 && t != TBool &&
+                            t != TEnum && t != TString && t != TBytes && t != TMessage && t != TGroup;
         byName_[fields[i].name] = i;
         int32_t n = fields[i].number;
         if (n < kDenseLimit) {
@@ -332,17 +364,17 @@ void PbType::Index() {
     valueByNumber_.clear();
     for (size_t i = 0; i < values.size(); ++i) {
         valueByName_[values[i].name] = i;
-        valueByNumber_.emplace(values[i].number, i);  // the first alias names a number
+        valueByNumber_[values[i].number] = i;  // of aliases, the last names the number
     }
 }
 
 bool PbSchema::Load(const uint8_t* data, size_t size, std::string& error, size_t& offset) {
     Loader loader;
     Reader r{data, data + size};
-    bool ok = ForEach(r, [&](int field, int wt, Reader& in) {
-        if (field != 1) return in.Skip(wt, field);
+    bool ok = ForEach(r, loader.failedAt, [&](int field, int wt, Reader& in) {
+        if (field != 1) return loader.Skip(wt, field, in);
         Reader file{};
-        if (wt != kBytes || !in.Bytes(file)) return loader.Fail(in, "malformed file list");
+        if (!loader.Sub(wt, in, file)) return false;
         return loader.File(file);
     });
     if (!ok) {
@@ -353,12 +385,36 @@ bool PbSchema::Load(const uint8_t* data, size_t size, std::string& error, size_t
     ++generation_;
     for (auto& t : loader.types) {
         std::string name = t->name;
-        if (!types_.count(name)) order_.push_back(name);
+        removed_.erase(name);
+        auto& slot = types_[name];
+        if (!slot) {
+            order_.push_back(name);
+        } else {
+            // Extensions stay with a type that is loaded again, or loaded after them.
+            for (PbField& f : slot->fields)
+                if (f.isExtension && !t->FieldByNumber(f.number) && !t->FieldByName(f.name))
+                    t->fields.push_back(std::move(f));
+        }
         t->id = nextId_++;
         t->Index();
-        types_[name] = std::move(t);
+        if (slot) Retire(*slot);
+        slot = std::move(t);
     }
-    for (auto& [extendee, field] : loader.extensions) {
+    // A descriptor may name a field's type without saying whether it is a message or an
+    // enum; the loaded types tell.
+    for (auto& [name, t] : types_) {
+        bool changed = false;
+        for (PbField& f : t->fields) {
+            if (f.type != 0 || f.typeName.empty()) continue;
+            const PbType* target = Find(f.typeName);
+            f.type = target && target->isEnum ? TEnum : TMessage;
+            changed = true;
+        }
+        if (changed) t->Index();
+    }
+    for (auto& entry : loader.extensions) {
+        const std::string& extendee = entry.first;
+        PbField& field = entry.second;
         auto& slot = types_[extendee];
         if (!slot) {
             slot = std::make_unique<PbType>();
@@ -367,7 +423,13 @@ bool PbSchema::Load(const uint8_t* data, size_t size, std::string& error, size_t
             slot->id = nextId_++;
             order_.push_back(extendee);
         }
-        slot->fields.push_back(std::move(field));
+        auto& fields = slot->fields;
+        fields.erase(std::remove_if(fields.begin(), fields.end(),
+                                    [&](const PbField& f) {
+                                        return f.number == field.number || f.name == field.name;
+                                    }),
+                     fields.end());
+        fields.push_back(std::move(field));
         slot->Index();
     }
     offset = size;
@@ -380,13 +442,37 @@ const PbType* PbSchema::Find(const std::string& name) const {
 }
 
 const PbType* PbSchema::Resolve(const PbField& f) const {
-    return Find(f.typeName);
+    if (f.resolvedAt != generation_) {
+        f.resolved = f.typeName.empty() ? nullptr : Find(f.typeName);
+        f.resolvedAt = generation_;
+    }
+    return f.resolved;
+}
+
+void PbSchema::Retire(const PbType& t) {
+    if (t.namesRef >= 0) deadRefs_.push_back(t.namesRef);
+    t.namesRef = -2;
+}
+
+std::vector<int> PbSchema::TakeDeadRefs() {
+    std::vector<int> out;
+    out.swap(deadRefs_);
+    return out;
+}
+
+std::vector<int> PbSchema::AllRefs() const {
+    std::vector<int> out = deadRefs_;
+    for (const auto& [name, t] : types_)
+        if (t->namesRef >= 0) out.push_back(t->namesRef);
+    return out;
 }
 
 void PbSchema::Clear() {
     ++generation_;
+    for (const auto& [name, t] : types_) Retire(*t);
     types_.clear();
     order_.clear();
+    removed_.clear();
 }
 
 bool PbSchema::Remove(const std::string& name) {
@@ -394,9 +480,28 @@ bool PbSchema::Remove(const std::string& name) {
     if (!t) return false;
     std::string full = t->name;
     ++generation_;
+    Retire(*t);
     types_.erase(full);
+    removed_.insert(full);
     order_.erase(std::remove(order_.begin(), order_.end(), full), order_.end());
     return true;
+}
+
+bool PbSchema::RemoveField(const std::string& type, const std::string& field) {
+    const PbType* found = Find(type);
+    if (!found) return false;
+    PbType& t = *types_[found->name];
+    auto it = std::find_if(t.fields.begin(), t.fields.end(),
+                           [&](const PbField& f) { return f.name == field; });
+    if (it == t.fields.end()) return false;
+    ++generation_;
+    t.fields.erase(it);
+    t.Index();
+    return true;
+}
+
+bool PbSchema::WasRemoved(const std::string& name) const {
+    return removed_.count(name) != 0;
 }
 
 }  // namespace engine::lua::pb

@@ -17,6 +17,10 @@ enum WireType {
 };
 
 inline void PutVarint(std::string& out, uint64_t v) {
+    if (v < 0x80) {
+        out.push_back(static_cast<char>(v));
+        return;
+    }
     char buf[10];
     int n = 0;
     while (v >= 0x80) {

@@ -31,12 +31,60 @@ const char* KindName(const Field& f) {
     return "?";
 }
 
-// `whole` when the value stands for the whole array rather than one element.
-[[noreturn]] void Mismatch(lua_State* L, const Type& t, const Field& f, int index,
-                           bool whole = false) {
-    luaL_error(L, "%s.%s(%d) should be a %s (is a %s)", t.name.c_str(), f.name.c_str(), f.tag,
-               f.array && whole ? "table" : KindName(f), luaL_typename(L, index));
+const char* Article(const char* kind) {
+    return kind[0] == 'i' ? "an" : "a";
+}
+
+// The texts scripts match on: ".name is not an integer (Type is string)", with "[i]" after
+// the name for an element of an array.
+[[noreturn]] void Mismatch(lua_State* L, const Type& t, const Field& f, int index, int element) {
+    const char* kind = f.kind == Kind::Struct ? "table" : KindName(f);
+    if (element > 0)
+        luaL_error(L, "%s.%s[%d] is not %s %s (Type is %s)", t.name.c_str(), f.name.c_str(),
+                   element, Article(kind), kind, luaL_typename(L, index));
+    else
+        luaL_error(L, "%s.%s is not %s %s (Type is %s)", t.name.c_str(), f.name.c_str(),
+                   Article(kind), kind, luaL_typename(L, index));
     __builtin_unreachable();
+}
+
+[[noreturn]] void NotAnArray(lua_State* L, const Type& t, const Field& f, int index) {
+    luaL_error(L, "%s.*%s(%d) should be a table or userdata (Is a %s)", t.name.c_str(),
+               f.name.c_str(), f.tag, luaL_typename(L, index));
+    __builtin_unreachable();
+}
+
+// Walks the entries of an array or map table, through its __pairs when it has one, so that
+// proxy tables encode what they stand for. `fn` sees the key at -2 and the value at -1 and
+// must leave the stack as it found it.
+template <class Fn>
+void ForEachPair(lua_State* L, int table, Fn&& fn) {
+    if (luaL_getmetafield(L, table, "__pairs")) {
+        lua_pushvalue(L, table);
+        lua_call(L, 1, 3);  // iterator, state, first key
+        int iter = lua_gettop(L) - 2;
+        for (;;) {
+            lua_pushvalue(L, iter);
+            lua_pushvalue(L, iter + 1);
+            lua_pushvalue(L, iter + 2);
+            lua_call(L, 2, 2);
+            if (lua_isnil(L, -2)) {
+                lua_pop(L, 2);
+                break;
+            }
+            lua_pushvalue(L, -2);
+            lua_replace(L, iter + 2);
+            fn();
+            lua_pop(L, 2);
+        }
+        lua_pop(L, 3);
+        return;
+    }
+    lua_pushnil(L);
+    while (lua_next(L, table)) {
+        fn();
+        lua_pop(L, 1);
+    }
 }
 
 class Encoder {
@@ -47,6 +95,7 @@ public:
         if (depth > kMaxDepth)
             luaL_error(L, "table nesting too deep to encode %s", type.name.c_str());
         index = Abs(index);
+        luaL_checkstack(L, 12, "table nesting too deep");
         std::string header, data;
         int count = 0;
         int last = -1;
@@ -82,8 +131,11 @@ private:
         data += bytes;
     }
 
-    int64_t Integer(const Type& t, const Field& f, int index) {
-        if (lua_type(L, index) != LUA_TNUMBER) Mismatch(L, t, f, index);
+    // Numbers, and strings that read as numbers, as the core has always taken them.
+    int64_t Integer(const Type& t, const Field& f, int index, int element) {
+        int type = lua_type(L, index);
+        if (type != LUA_TNUMBER && !(type == LUA_TSTRING && lua_isnumber(L, index)))
+            Mismatch(L, t, f, index, element);
         lua_Number n = lua_tonumber(L, index);
         if (f.scale) n = std::round(n * static_cast<lua_Number>(f.scale));
         if (!(n >= -9223372036854775808.0 && n < 9223372036854775808.0))
@@ -95,14 +147,14 @@ private:
     void Value(const Type& t, const Field& f, int index, int depth, std::string& header,
                std::string& data) {
         if (f.array) {
-            if (!lua_istable(L, index)) Mismatch(L, t, f, index, true);
+            if (!lua_istable(L, index)) NotAnArray(L, t, f, index);
             PutU16(header, 0);
             Chunk(data, Array(t, f, Abs(index), depth));
             return;
         }
         switch (f.kind) {
             case Kind::Integer: {
-                int64_t v = Integer(t, f, index);
+                int64_t v = Integer(t, f, index, 0);
                 if (v >= 0 && v <= kMaxInline) {
                     PutU16(header, static_cast<uint32_t>((v + 1) * 2));
                     return;
@@ -117,26 +169,26 @@ private:
                 return;
             }
             case Kind::Boolean:
-                if (!lua_isboolean(L, index)) Mismatch(L, t, f, index);
+                if (!lua_isboolean(L, index)) Mismatch(L, t, f, index, 0);
                 PutU16(header, lua_toboolean(L, index) ? 4 : 2);
                 return;
             default:
                 PutU16(header, 0);
-                Chunk(data, Single(t, f, index, depth));
+                Chunk(data, Single(t, f, index, depth, 0));
         }
     }
 
     // A value that lives in the data part, without its length.
-    std::string Single(const Type& t, const Field& f, int index, int depth) {
+    std::string Single(const Type& t, const Field& f, int index, int depth, int element) {
         switch (f.kind) {
             case Kind::String: {
-                if (lua_type(L, index) != LUA_TSTRING) Mismatch(L, t, f, index);
+                if (lua_type(L, index) != LUA_TSTRING) Mismatch(L, t, f, index, element);
                 size_t len = 0;
                 const char* s = lua_tolstring(L, index, &len);
                 return std::string(s, len);
             }
             case Kind::Double: {
-                if (lua_type(L, index) != LUA_TNUMBER) Mismatch(L, t, f, index);
+                if (lua_type(L, index) != LUA_TNUMBER) Mismatch(L, t, f, index, element);
                 double d = lua_tonumber(L, index);
                 uint64_t bits;
                 std::memcpy(&bits, &d, sizeof bits);
@@ -145,10 +197,26 @@ private:
                 return out;
             }
             case Kind::Struct:
-                if (!lua_istable(L, index)) Mismatch(L, t, f, index);
+                if (!lua_istable(L, index)) Mismatch(L, t, f, index, element);
                 return Record(*t.schema->TypeAt(f.type), index, depth + 1);
             default:
-                Mismatch(L, t, f, index);
+                Mismatch(L, t, f, index, element);
+        }
+    }
+
+    // One element of a plain array, the value on the top of the stack.
+    void Element(const Type& t, const Field& f, int depth, int element, std::vector<int64_t>& ints,
+                 std::string& out) {
+        if (f.kind == Kind::Integer) {
+            ints.push_back(Integer(t, f, -1, element));
+        } else if (f.kind == Kind::Boolean) {
+            if (!lua_isboolean(L, -1)) Mismatch(L, t, f, -1, element);
+            out.push_back(lua_toboolean(L, -1) ? 1 : 0);
+        } else if (f.kind == Kind::Double) {
+            if (out.empty()) out.push_back(8);
+            out += Single(t, f, -1, depth, element);
+        } else {
+            Chunk(out, Single(t, f, -1, depth, element));
         }
     }
 
@@ -156,24 +224,35 @@ private:
         if (f.kind == Kind::Struct && (f.key >= 0 || f.map)) return KeyedArray(t, f, index, depth);
         std::vector<int64_t> ints;
         std::string out;
-        for (int i = 1;; ++i) {
-            lua_rawgeti(L, index, i);
-            if (lua_isnil(L, -1)) {
-                lua_pop(L, 1);
-                break;
-            }
-            if (f.kind == Kind::Integer) {
-                ints.push_back(Integer(t, f, -1));
-            } else if (f.kind == Kind::Boolean) {
-                if (!lua_isboolean(L, -1)) Mismatch(L, t, f, -1);
-                out.push_back(lua_toboolean(L, -1) ? 1 : 0);
-            } else if (f.kind == Kind::Double) {
-                if (out.empty()) out.push_back(8);
-                out += Single(t, f, -1, depth);
-            } else {
-                Chunk(out, Single(t, f, -1, depth));
-            }
+        if (lua_getmetatable(L, index)) {
+            // A proxy: its elements come from __pairs, else from indexing it.
             lua_pop(L, 1);
+            int n = 0;
+            if (luaL_getmetafield(L, index, "__pairs")) {
+                lua_pop(L, 1);
+                ForEachPair(L, index, [&] { Element(t, f, depth, ++n, ints, out); });
+            } else {
+                for (int i = 1;; ++i) {
+                    lua_pushinteger(L, i);
+                    lua_gettable(L, index);
+                    if (lua_isnil(L, -1)) {
+                        lua_pop(L, 1);
+                        break;
+                    }
+                    Element(t, f, depth, i, ints, out);
+                    lua_pop(L, 1);
+                }
+            }
+        } else {
+            for (int i = 1;; ++i) {
+                lua_rawgeti(L, index, i);
+                if (lua_isnil(L, -1)) {
+                    lua_pop(L, 1);
+                    break;
+                }
+                Element(t, f, depth, i, ints, out);
+                lua_pop(L, 1);
+            }
         }
         if (f.kind == Kind::Integer && !ints.empty()) {
             bool wide = false;
@@ -193,8 +272,9 @@ private:
     std::string KeyedArray(const Type& t, const Field& f, int index, int depth) {
         const Type& sub = *t.schema->TypeAt(f.type);
         std::string out;
-        lua_pushnil(L);
-        while (lua_next(L, index)) {
+        int n = 0;
+        ForEachPair(L, index, [&] {
+            ++n;
             if (f.map) {
                 lua_createtable(L, 0, 2);
                 lua_pushvalue(L, -3);
@@ -204,11 +284,10 @@ private:
                 Chunk(out, Record(sub, -1, depth + 1));
                 lua_pop(L, 1);
             } else {
-                if (!lua_istable(L, -1)) Mismatch(L, t, f, -1);
+                if (!lua_istable(L, -1)) Mismatch(L, t, f, -1, n);
                 Chunk(out, Record(sub, -1, depth + 1));
             }
-            lua_pop(L, 1);
-        }
+        });
         return out;
     }
 
@@ -362,9 +441,16 @@ private:
     lua_State* L;
 };
 
+// An array's empty value names its element type under "__array", as a record's names its
+// type under "__type".
 void PushEmpty(lua_State* L, const Type& t, const Field& f) {
     if (f.array) {
-        lua_newtable(L);
+        lua_createtable(L, 0, 1);
+        if (f.kind == Kind::Struct)
+            lua_pushstring(L, t.schema->TypeAt(f.type)->name.c_str());
+        else
+            lua_pushstring(L, f.binary ? "binary" : KindName(f));
+        lua_setfield(L, -2, "__array");
         return;
     }
     switch (f.kind) {

@@ -66,6 +66,13 @@ struct TypeHandle {
     const Type* type;
 };
 
+// The response type of a protocol declared with "response nil" is the null type: it encodes
+// as no bytes and decodes to nothing, which is what the RPC helpers written over this module
+// expect of it.
+bool IsNullType(lua_State* L, int index) {
+    return lua_islightuserdata(L, index) && lua_touserdata(L, index) == nullptr;
+}
+
 const Type* CheckType(lua_State* L, int index) {
     return static_cast<TypeHandle*>(luaL_checkudata(L, index, kTypeMeta))->type;
 }
@@ -209,13 +216,18 @@ int QueryProtocol(lua_State* L) {
     }
     PushType(L, 1, *schema, schema->TypeAt(p->request));
     if (p->response < 0 && p->confirm)
-        lua_pushboolean(L, 1);
+        lua_pushlightuserdata(L, nullptr);
     else
         PushType(L, 1, *schema, schema->TypeAt(p->response));
     return 3;
 }
 
 int Encode(lua_State* L) {
+    if (IsNullType(L, 1)) {
+        luaL_checktype(L, 2, LUA_TTABLE);
+        lua_pushliteral(L, "");
+        return 1;
+    }
     const Type* type = CheckType(L, 1);
     luaL_checktype(L, 2, LUA_TTABLE);
     std::string out = SprotoCodec::Encode(L, *type, 2);
@@ -224,6 +236,7 @@ int Encode(lua_State* L) {
 }
 
 int Decode(lua_State* L) {
+    if (IsNullType(L, 1)) return 0;
     const Type* type = CheckType(L, 1);
     const uint8_t* data = nullptr;
     size_t size = 0;
@@ -260,6 +273,7 @@ int Unpack(lua_State* L) {
 }
 
 int Default(lua_State* L) {
+    if (IsNullType(L, 1)) return 0;
     SprotoCodec::PushDefault(L, *CheckType(L, 1));
     return 1;
 }
@@ -281,19 +295,38 @@ const char* KindName(const engine::lua::sproto::Field& f) {
     return "?";
 }
 
+// The listing scripts and tools read: each type with its fields ("name (tag) *type", with
+// the decimal places or the key tag in brackets), then each protocol with its types.
 int DumpProto(lua_State* L) {
+    using engine::lua::sproto::Kind;
     const SprotoSchema* schema = CheckSchema(L, 1);
+    std::printf("=== %d types ===\n", static_cast<int>(schema->Types().size()));
     for (const Type& t : schema->Types()) {
-        std::printf(".%s {\n", t.name.c_str());
+        std::printf("%s\n", t.name.c_str());
         for (const auto& f : t.fields) {
-            const char* sub = f.kind == engine::lua::sproto::Kind::Struct
-                                  ? schema->TypeAt(f.type)->name.c_str()
-                                  : KindName(f);
-            std::printf("\t%s %d : %s%s\n", f.name.c_str(), f.tag, f.array ? "*" : "", sub);
+            const char* sub =
+                f.kind == Kind::Struct ? schema->TypeAt(f.type)->name.c_str() : KindName(f);
+            const char* star = f.array ? "*" : "";
+            if (f.kind == Kind::Integer && f.decimals > 0)
+                std::printf("\t%s (%d) %s%s(%d)\n", f.name.c_str(), f.tag, star, sub, f.decimals);
+            else if (f.kind == Kind::Struct && f.key >= 0)
+                std::printf("\t%s (%d) %s%s(%d)\n", f.name.c_str(), f.tag, star, sub, f.key);
+            else
+                std::printf("\t%s (%d) %s%s\n", f.name.c_str(), f.tag, star, sub);
         }
-        std::printf("}\n");
     }
-    for (const Protocol& p : schema->Protocols()) std::printf("%s %d\n", p.name.c_str(), p.tag);
+    std::printf("=== %d protocol ===\n", static_cast<int>(schema->Protocols().size()));
+    for (const Protocol& p : schema->Protocols()) {
+        const Type* req = schema->TypeAt(p.request);
+        const Type* resp = schema->TypeAt(p.response);
+        std::printf("\t%s (%d) request:%s", p.name.c_str(), p.tag, req ? req->name.c_str() : "(null)");
+        if (resp)
+            std::printf(" response:%s", resp->name.c_str());
+        else if (p.confirm)
+            std::printf(" response nil");
+        std::printf("\n");
+    }
+    std::fflush(stdout);
     return 0;
 }
 

@@ -159,10 +159,14 @@ bool SprotoSchema::ParseField(const uint8_t* data, size_t size, Field& field, st
     switch (buildin) {
         case 0:
             field.kind = Kind::Integer;
-            // A decimal's precision is written as its multiplier: 100 for two places.
-            if (extra < 0)
+            // A decimal's precision is written as its number of places: integer(2) travels
+            // as the value times 100.
+            if (extra < 0 || extra > 18)
                 return Fail(error, "field '" + field.name + "' has a bad decimal precision");
-            field.scale = extra;
+            field.decimals = extra;
+            field.scale = 1;
+            for (int i = 0; i < extra; ++i) field.scale *= 10;
+            if (extra == 0) field.scale = 0;
             break;
         case 1:
             field.kind = Kind::Boolean;

@@ -19,6 +19,7 @@ struct Field {
     int type = -1;  // the record type's index for Kind::Struct
     bool array = false;
     int64_t scale = 0;  // decimal integers are held multiplied by this; 0 for plain ones
+    int decimals = 0;   // the places of a decimal integer, as the schema gives them
     bool binary = false;
     int key = -1;      // tag of the field that keys an array of records
     bool map = false;  // an array of two-field records read as key -> value

@@ -10,7 +10,7 @@
 namespace {
 
 constexpr int kNativeAlign = 8;  // what a double needs inside a C struct on our targets
-constexpr size_t kMaxIntSize = 8;
+constexpr size_t kMaxIntSize = 32;
 constexpr size_t kMaxCount = 1u << 30;
 
 struct Format {
@@ -127,18 +127,23 @@ bool IsSigned(char c) {
     return c == 'b' || c == 'h' || c == 'l' || c == 'i';
 }
 
+// Bytes past the eighth extend the 64-bit value: all ones for a negative one, else zeros.
 void PutBytes(std::string& out, uint64_t bits, size_t size, bool little) {
+    char fill = static_cast<int64_t>(bits) < 0 ? '\xff' : '\0';
     for (size_t i = 0; i < size; ++i) {
-        size_t shift = 8 * (little ? i : size - 1 - i);
-        out.push_back(static_cast<char>((bits >> shift) & 0xff));
+        size_t byte = little ? i : size - 1 - i;  // significance of the byte written next
+        out.push_back(byte < 8 ? static_cast<char>((bits >> (8 * byte)) & 0xff) : fill);
     }
 }
 
+// The low eight bytes of a wider integer; the rest only say its sign, which the eighth
+// byte already holds.
 uint64_t GetBytes(const char* at, size_t size, bool little) {
     uint64_t v = 0;
     for (size_t i = 0; i < size; ++i) {
-        auto byte = static_cast<uint64_t>(static_cast<unsigned char>(at[i]));
-        v |= byte << (8 * (little ? i : size - 1 - i));
+        size_t byte = little ? i : size - 1 - i;
+        if (byte >= 8) continue;
+        v |= static_cast<uint64_t>(static_cast<unsigned char>(at[i])) << (8 * byte);
     }
     return v;
 }

@@ -1,49 +1,11 @@
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
-#include "ModuleTest.h"
-#include "support/RunCommand.h"
+#include "PbFixture.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteAll(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// Debian's protoc is the reference the module must agree with on the wire.
-struct PbTest : moduletest::ModuleTest {
-    fs::path dir = fs::temp_directory_path() /
-                   ("gh_pb_" + std::to_string(::getpid()) + "_" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::string protoDir = std::string(GH_FIXTURES) + "/proto";
-
+struct PbTest : moduletest::ProtocTest {
     PbTest() {
-        fs::create_directories(dir);
-        Protoc("--descriptor_set_out=" + (dir / "set.pb").string() + " game.proto legacy.proto",
-               "");
-        SetString("descriptor", ReadAll(dir / "set.pb"));
-        Run("pb = require 'pb'; assert(pb.load(descriptor))");
-    }
-    ~PbTest() override { fs::remove_all(dir); }
-
-    std::string Protoc(const std::string& args, const std::string& input) {
-        WriteAll(dir / "in.bin", input);
-        int status = 0;
-        std::string out = testsupport::RunCommand(
-            "cd " + protoDir + " && protoc -I . " + args + " < " + (dir / "in.bin").string(),
-            &status);
-        EXPECT_EQ(status, 0) << out;
-        return out;
+        Compile("descriptor", "game.proto legacy.proto");
+        Run("assert(pb.load(descriptor))");
     }
 };
 
@@ -133,6 +95,34 @@ TEST_F(PbTest, ProtocEncodedMessagesDecodeToTheSameValues) {
     )");
 }
 
+// protoc writes a proto3 -0.0 (its bits are not zero) and keeps 64-bit values past 2^63;
+// by default those decode to their signed form, which encodes back to the same bytes.
+TEST_F(PbTest, NegativeZeroAndValuesPastTwoToThe63AgreeWithProtoc) {
+    constexpr const char* kText = "exp: 9223372036854775808\nf64: 18446744073709551615\n"
+                                  "speed: -0\nratio: -0\n";
+    Run(R"(
+        bytes = pb.encode('game.Player', {exp = '#9223372036854775808',
+                                          f64 = '#18446744073709551615', speed = -1 / math.huge, ratio = -1 / math.huge})
+    )");
+    std::string bytes = GetString("bytes");
+    EXPECT_EQ(Protoc("--decode=game.Player game.proto", bytes), kText);
+    SetString("theirs", Protoc("--encode=game.Player game.proto", kText));
+    EXPECT_EQ(GetString("theirs"), bytes);
+    Run(R"(
+        local p = pb.decode('game.Player', theirs)
+        assert(p.exp == -2^63 and p.f64 == -1, tostring(p.exp))
+        assert(1 / p.ratio < 0 and 1 / p.speed < 0)
+        assert(pb.encode('game.Player', p) == theirs)
+        pb.option('int64_as_string')
+        p = pb.decode('game.Player', theirs)
+        assert(p.exp == '#9223372036854775808' and p.f64 == '#18446744073709551615', p.exp)
+        assert(pb.encode('game.Player', p) == theirs)
+        pb.option('int64_as_number')
+        -- +0.0 stays off the wire.
+        assert(pb.encode('game.Player', {speed = 0, ratio = 0}) == '')
+    )");
+}
+
 TEST_F(PbTest, Proto2KeepsPresenceDefaultsAndPackingAsDeclared) {
     Run(R"(
         local bytes = pb.encode('legacy.Config', {version = 0, limit = -10, plain = {1, 2},
@@ -189,8 +179,8 @@ TEST_F(PbTest, AnswersQuestionsAboutLoadedTypes) {
         assert(pb.tohex('\1\171') == '01 AB' and pb.fromhex('01 ab') == '\1\171')
         pb.clear('game.Item')
         assert(pb.type('game.Item') == nil and pb.type('game.Player'))
-        fails("type '.game.Item' of field 'game.Player.items' is not loaded",
-              pb.encode, 'game.Player', {items = {{}}})
+        -- Fields of a cleared type are left out, as unknown ones.
+        assert(pb.encode('game.Player', {items = {{id = 1}}, id = 2}) == '\8\2')
         pb.clear()
         assert(pb.type('game.Player') == nil)
     )");
@@ -198,26 +188,34 @@ TEST_F(PbTest, AnswersQuestionsAboutLoadedTypes) {
 
 TEST_F(PbTest, BadValuesSchemasAndBytesRaiseErrorsAndKeepWhatWasLoaded) {
     Run(R"(
-        fails("type 'game.Nobody' does not exist", pb.encode, 'game.Nobody', {})
-        fails("integer expected for field 'game.Player.id', got boolean", pb.encode, 'game.Player', {id = true})
-        fails("integer expected for field 'game.Player.gold', got 12x", pb.encode, 'game.Player', {gold = '12x'})
-        fails("unknown enum value 'ROGUE' for field 'game.Player.job'", pb.encode, 'game.Player', {job = 'ROGUE'})
-        fails("table expected for field 'game.Player.scores'", pb.encode, 'game.Player', {scores = 1})
-        fails("string expected for field 'game.Player.name'", pb.encode, 'game.Player', {name = {}})
+        fails("type 'game.Nobody' does not exists", pb.encode, 'game.Nobody', {})
+        fails("number expected for field 'id', got boolean", pb.encode, 'game.Player', {id = true})
+        fails("number expected for field 'id', got string", pb.encode, 'game.Player', {id = 'abc'})
+        fails("integer format error: '12x'", pb.encode, 'game.Player', {gold = '12x'})
+        fails("can not encode unknown enum 'ROGUE' at field 'job'", pb.encode, 'game.Player', {job = 'ROGUE'})
+        fails("number/string expected at field 'job', got boolean", pb.encode, 'game.Player', {job = true})
+        fails("table expected at field 'scores', got number", pb.encode, 'game.Player', {scores = 1})
+        fails("string expected for field 'name', got table", pb.encode, 'game.Player', {name = {}})
         local loop = {value = 1}
         loop.next = loop
         fails('nested too deep', pb.encode, 'game.Node', loop)
         local nested = '\16\1'
-        for i = 1, 150 do nested = '\10' .. pb.pack('v', #nested) .. nested end
+        for i = 1, 150 do nested = '\10' .. require('pb.buffer').pack('v', #nested) .. nested end
         fails('nested too deep', pb.decode, 'game.Node', nested)
 
-        fails("type mismatch for field 'game.Player.id'", pb.decode, 'game.Player', '\10\1x')
+        fails("type mismatch for field 'id' at offset 2, varint expected for type int32, got bytes",
+              pb.decode, 'game.Player', '\10\1x')
+        fails("type mismatch for repeated field 'attrs' at offset 3, bytes expected for type message, got varint",
+              pb.decode, 'game.Player', '\144\1\1')
+        fails('invalid varint value at offset 2', pb.decode, 'game.Player', '\8\255')
+        fails('invalid bytes length: 0 %(at offset 2%)', pb.decode, 'game.Player', '\18\255')
+        fails('unfinished bytes %(len 10 at offset 3%)', pb.decode, 'game.Player', '\18\10')
         fails('bad field tag', pb.decode, 'game.Player', '\0\1')
         local bytes = pb.encode('game.Player', {name = 'hero', gold = -5, items = {{id = 1}},
                                                attrs = {a = 1}, scores = {1, 2}, token = 'xyz'})
         for n = 0, #bytes - 1 do
             local ok, err = pcall(pb.decode, 'game.Player', bytes:sub(1, n))
-            assert(ok or tostring(err):find('invalid bytes'), tostring(err))
+            assert(ok or tostring(err):find('invalid') or tostring(err):find('unfinished'), tostring(err))
         end
         for i = 1, #bytes do
             local bad = bytes:sub(1, i - 1) .. string.char((bytes:byte(i) + 0x55) % 256) .. bytes:sub(i + 1)
@@ -225,8 +223,8 @@ TEST_F(PbTest, BadValuesSchemasAndBytesRaiseErrorsAndKeepWhatWasLoaded) {
         end
 
         -- A broken descriptor set loads nothing and leaves the loaded types alone.
-        local ok, pos, why = pb.load(descriptor:sub(1, 200))
-        assert(ok == false and type(pos) == 'number' and why, tostring(why))
+        local ok, pos = pb.load(descriptor:sub(1, 200))
+        assert(ok == false and pos > 1 and pos <= 200, tostring(pos))
         assert(pb.type('game.Player'))
         assert(pb.load('\10\3\10\1') == false)
         assert(pb.decode('game.Item', pb.encode('game.Item', {id = 3})).id == 3)
@@ -289,10 +287,10 @@ TEST_F(PbTest, LowLevelModulesPackAndReadTheWireFormat) {
         s:leave()
         assert(s:unpack('@') == #bytes + 1)
         assert(select(2, slice.new('\1\2\3'):unpack('v*v', 3)) == 3)
-        fails("invalid bytes for format 's'", slice.new('\5ab').unpack, slice.new('\5ab'), 's')
-        fails("invalid format letter 'Q'", buffer.pack, buffer.new(), 'Q', 1)
-        fails("unmatched '%('", buffer.new().pack, buffer.new(), '(v', 1)
-        assert(pb.pack('v', 1) == '\1' and pb.unpack('\1\2', 'vv') == 1)
+        fails("invalid bytes value at offset 1", slice.new('\5ab').unpack, slice.new('\5ab'), 's')
+        fails("invalid formater: 'Q'", buffer.pack, buffer.new(), 'Q', 1)
+        fails("unmatch '%(' in format", buffer.new().pack, buffer.new(), '(v', 1)
+        assert(buffer.pack('v', 1) == '\1' and slice.unpack('\1\2', 'vv') == 1)
         assert(tostring(buffer('a', 'b')):find('pb.Buffer') and buffer('a', 'b'):result() == 'ab')
         assert(conv.encode_sint32(-1) == 1 and conv.decode_sint32(3) == -2)
         assert(conv.encode_sint64(-3) == 5 and conv.decode_sint64(5) == -3)

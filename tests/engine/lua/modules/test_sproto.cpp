@@ -55,7 +55,7 @@ constexpr const char* kSchema = R"(
             field('bignumber', 3, 0),
             field('double', 4, 3),
             field('doubles', 5, 3, {array = true}),
-            field('fpn', 6, 0, {extra = 100}),
+            field('fpn', 6, 0, {extra = 2}),
         }),
         rtype('Pair', {field('key', 0, 2), field('value', 1, 0)}),
         rtype('Person', {
@@ -114,9 +114,12 @@ TEST_F(SprotoTest, DocumentedExamplesGiveTheDocumentedBytes) {
             assert(same(back, c[2]), 'example ' .. i .. ' did not round-trip')
             assert(used == #bytes)
         end
-        -- Decimal integers travel scaled.
-        local back = core.decode(Data, core.encode(Data, {fpn = 1.82}))
-        assert(back.fpn == 1.82, tostring(back.fpn))
+        -- integer(2) travels as the value times 100: 1.82 is 182, held inline.
+        assert(hex(core.encode(Data, {fpn = 1.82})) == '0200' .. '0b00' .. '6e01')
+        for _, v in ipairs({1.82, -1.82, 0.07, 123456.78}) do
+            local back = core.decode(Data, core.encode(Data, {fpn = v}))
+            assert(back.fpn == v, tostring(back.fpn))
+        end
     )");
 }
 
@@ -143,12 +146,16 @@ TEST_F(SprotoTest, QueriesProtocolsTypesAndDefaults) {
         local tag, req, resp = core.protocol(sp, 'foo')
         assert(tag == 1 and req == Person and resp == Data)
         local name, req2, resp2 = core.protocol(sp, 2)
-        assert(name == 'bar' and req2 == core.querytype(sp, 'Pair') and resp2 == true)
+        assert(name == 'bar' and req2 == core.querytype(sp, 'Pair'))
+        -- "response nil": a null type that encodes as nothing and decodes to nothing.
+        assert(type(resp2) == 'userdata' and core.encode(resp2, {}) == '')
+        assert(core.decode(resp2, '') == nil and core.default(resp2) == nil)
         assert(core.protocol(sp, 'missing') == nil and core.protocol(sp, 9) == nil)
         assert(core.querytype(sp, 'Nobody') == nil)
         local d = core.default(Person)
         assert(d.name == '' and d.age == 0 and d.marital == false and d.avatar == '')
-        assert(type(d.children) == 'table' and next(d.children) == nil)
+        assert(type(d.children) == 'table' and d.children.__array == 'Person')
+        assert(core.default(Data).numbers.__array == 'integer')
         -- A record decodes into a table given to it, keeping what it already held.
         local into = {kept = true}
         local t, used = core.decode(Person, core.encode(Person, {age = 3}), into)
@@ -198,9 +205,12 @@ TEST_F(SprotoTest, KeyedArraysAndMapsRoundTrip) {
 
 TEST_F(SprotoTest, BadValuesAndBadBytesRaiseErrors) {
     Run(R"(
-        fails('Person.age%(1%) should be a integer', core.encode, Person, {age = 'old'})
-        fails('Person.children%(3%) should be a table', core.encode, Person, {children = 1})
-        fails('Data.bools%(1%) should be a boolean', core.encode, Data, {bools = {1}})
+        fails('%.age is not an integer %(Type is string%)', core.encode, Person, {age = 'old'})
+        fails('%.%*children%(3%) should be a table or userdata %(Is a number%)', core.encode,
+              Person, {children = 1})
+        fails('%.bools%[2%] is not a boolean %(Type is number%)', core.encode, Data,
+              {bools = {true, 1}})
+        fails('%.children%[1%] is not a table', core.encode, Person, {children = {'x'}})
         local loop = {name = 'x'}
         loop.children = {loop}
         fails('too deep', core.encode, Person, loop)
@@ -218,6 +228,65 @@ TEST_F(SprotoTest, BadValuesAndBadBytesRaiseErrors) {
             pcall(core.decode, Person, bad)
         end
         fails('decode error', core.decode, Data, unhex('0100 0000 03000000 03 0102'))
+    )");
+}
+
+// What the RPC helpers game scripts run on do with the core: a header record before the
+// body, one packed message, and a response closure that encodes through the protocol's
+// response type even when that type is the null one.
+TEST_F(SprotoTest, RequestsAndResponsesFlowThroughTheHelperPattern) {
+    Run(R"(
+        local Header = core.querytype(sp, 'Pair')
+        local function request(name, args, session)
+            local tag, req, resp = core.protocol(sp, name)
+            local head = core.encode(Header, {key = name, value = session})
+            return core.pack(head .. (args and core.encode(req, args) or '')), resp
+        end
+        local function dispatch(wire)
+            local plain = core.unpack(wire)
+            local head, size = core.decode(Header, plain)
+            local tag, req, resp = core.protocol(sp, head.key)
+            local body = req and core.decode(req, plain:sub(size + 1))
+            return head.key, body, function(args)
+                local back = core.encode(Header, {value = head.value})
+                if resp then back = back .. core.encode(resp, args) end
+                return core.pack(back)
+            end
+        end
+        local name, body, respond = dispatch(request('foo', {name = 'Ann', age = 7}, 1))
+        assert(name == 'foo' and body.name == 'Ann' and body.age == 7)
+        local answer = core.unpack(respond({number = 3}))
+        local head, size = core.decode(Header, answer)
+        local _, _, Resp = core.protocol(sp, 'foo')
+        assert(head.value == 1 and core.decode(Resp, answer:sub(size + 1)).number == 3)
+        -- 'bar' answers with no body.
+        local _, _, confirm = dispatch(request('bar', {key = 'k'}, 2))
+        local plain = core.unpack(confirm({}))
+        local h, used = core.decode(Header, plain)
+        assert(h.value == 2 and core.decode(select(3, core.protocol(sp, 'bar')), plain:sub(used + 1)) == nil)
+    )");
+}
+
+TEST_F(SprotoTest, ProxiesNumericStringsAndDumpsEncodeAsTheCoreDoes) {
+    Run(R"(
+        -- A read-only proxy that lists its contents through __pairs.
+        local function proxy(t)
+            return setmetatable({}, {__index = t, __pairs = function() return next, t, nil end})
+        end
+        local book = {
+            people = proxy({alice = {name = 'alice', age = 30}}),
+            counts = proxy({apples = 3, pears = 70000}),
+        }
+        local back = core.decode(Book, core.encode(Book, book))
+        assert(back.people.alice.age == 30 and back.counts.pears == 70000)
+        local data = core.decode(Data, core.encode(Data, {numbers = proxy({4, 5, 6})}))
+        assert(table.concat(data.numbers, ',') == '4,5,6')
+        local indexed = setmetatable({}, {__index = {7, 8}})
+        assert(table.concat(core.decode(Data, core.encode(Data, {numbers = indexed})).numbers, ',') == '7,8')
+        -- Numeric strings count as integers.
+        local n = core.decode(Data, core.encode(Data, {number = '42', numbers = {'1', 2}, fpn = '0.5'}))
+        assert(n.number == 42 and n.numbers[1] == 1 and n.fpn == 0.5)
+        core.dumpproto(sp)
     )");
 }
 

@@ -58,7 +58,7 @@ TEST_F(StructTest, BadFormatsAndShortDataRaiseErrors) {
     Run(R"(
         fails("invalid format option 'q'", struct.pack, 'q', 1)
         fails('not a power of 2', struct.pack, '!3 i4', 1)
-        fails('out of the range', struct.pack, 'i9', 1)
+        fails('out of the range', struct.pack, 'i33', 1)
         fails('out of the range', struct.pack, 'i0', 1)
         fails('string too short', struct.pack, 'c4', 'ab')
         fails('string contains zeros', struct.pack, 's', 'a\0b')
@@ -71,6 +71,26 @@ TEST_F(StructTest, BadFormatsAndShortDataRaiseErrors) {
         fails('no fixed size', struct.size, 'i4 s')
         fails('offset must be 1', struct.unpack, 'b', 'a', 0)
         fails('count too large', struct.pack, 'c99999999999', 'a')
+    )");
+}
+
+// Integers wider than 8 bytes carry the 64-bit value and sign-extend (or zero-fill) the rest.
+TEST_F(StructTest, WideIntegersUpToThirtyTwoBytes) {
+    Run(R"(
+        local cases = {
+            {'<i16', -2, 'fe' .. string.rep('ff', 15)},
+            {'>i12', -3, string.rep('ff', 11) .. 'fd'},
+            {'>I10', 0x0102, string.rep('00', 8) .. '0102'},
+            {'<I32', 2^40, '0000000000010000' .. string.rep('00', 24)},
+            {'<i9', 5, '05' .. string.rep('00', 8)},
+        }
+        for _, c in ipairs(cases) do
+            local packed = struct.pack(c[1], c[2])
+            assert(hex(packed) == c[3], c[1] .. ' packed as ' .. hex(packed))
+            local v, after = struct.unpack(c[1], packed)
+            assert(v == c[2] and after == #packed + 1, c[1] .. ' came back as ' .. tostring(v))
+        end
+        assert(struct.size('i32') == 32 and struct.size('<!8 b i16') == 24)
     )");
 }
 
