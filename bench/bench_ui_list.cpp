@@ -20,6 +20,7 @@
 #include "engine/render/SoftwareRenderer.h"
 #include "engine/ui/Text.h"
 #include "host/ui/UILayout.h"
+#include "BenchGoal.h"
 
 namespace {
 
@@ -135,16 +136,19 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     auto& ns = recorder.nanoseconds;
     if (ns.count("ScrollStep/100") && ns.count("ScrollStep/1000000")) {
-        double ratio = ns["ScrollStep/1000000"] / ns["ScrollStep/100"];
-        std::printf("ratio scroll step 1,000,000 / 100 entries = %.3f (goal <= %.1f: %s)\n", ratio,
-                    kScrollGoal, ratio <= kScrollGoal ? "met" : "not met");
+        bench::ReportGoal("scroll step, 1,000,000 entries vs 100",
+                          bench::Figure(ns["ScrollStep/1000000"] / 1e3, "us"),
+                          bench::Figure(ns["ScrollStep/100"] / 1e3, "us"),
+                          ns["ScrollStep/1000000"] / ns["ScrollStep/100"], bench::Wants::AtMost,
+                          kScrollGoal);
         std::printf("nodes created or destroyed while scrolling: %d and %d\n", nodesMade[100],
                     nodesMade[1000000]);
     }
     if (ns.count("SoftwareFrame/")) {
         double ms = ns["SoftwareFrame/"] / 1e6;
-        std::printf("software frame of the list screen at 720x1280: %.2f ms (budget %.1f ms: %s)\n",
-                    ms, kFrameBudgetMs, ms <= kFrameBudgetMs ? "met" : "not met");
+        bench::ReportGoal("frame of the list screen at 720x1280 vs the 60 Hz budget",
+                          bench::Figure(ms, "ms"), bench::Figure(kFrameBudgetMs, "ms"),
+                          ms / kFrameBudgetMs, bench::Wants::AtMost, 1.0);
     }
     return 0;
 }
