@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "host/platform/AnalyticsClient.h"
+#include "BenchGoal.h"
 
 namespace {
 
@@ -108,8 +109,9 @@ int main(int argc, char** argv) {
     auto client = recorder.nanoseconds.find("RecordEvent");
     if (bare == recorder.nanoseconds.end() || client == recorder.nanoseconds.end()) return 0;
     if (bare->second.size() != client->second.size()) return 0;
-    const double ratio = Median(client->second) / Median(bare->second);
-    std::printf("ratio client/bare %.3f (goal <= %.1f: %s)\n", ratio, kGoal,
-                ratio <= kGoal ? "met" : "not met");
+    const double clientNs = Median(client->second), bareNs = Median(bare->second);
+    bench::ReportGoal("durable event: RecordEvent vs bare SQLite insert",
+                      bench::Figure(clientNs / 1e3, "us"), bench::Figure(bareNs / 1e3, "us"),
+                      clientNs / bareNs, bench::Wants::AtMost, kGoal);
     return 0;
 }

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchGoal.h"
 #include "engine/io/FileUtil.h"
 #include "engine/media/AudioDecoder.h"
 #include "engine/media/Mixer.h"
@@ -92,6 +93,9 @@ void Mixing() {
     std::printf("mixing %d voices at %d Hz: %.2f ms per second of sound, %.2f%% of a core "
                 "(goal < 5%%: %s)\n",
                 kVoices, kRate, share * 1000, share * 100, share < 0.05 ? "met" : "not met");
+    bench::ReportGoal("mixing " + std::to_string(kVoices) + " voices: share of a core vs 5%",
+                      bench::Figure(share * 100, "%"), "5 %", share / 0.05, bench::Wants::AtMost,
+                      1.0);
 }
 
 void Decoding() {
@@ -124,6 +128,8 @@ void Decoding() {
                 static_cast<long long>(frames), ours, theirs);
     double ratio = theirs / ours;
     std::printf("ratio ffmpeg/ours %.3f (goal >= 1.0: %s)\n", ratio, ratio >= 1.0 ? "met" : "not met");
+    bench::ReportGoal("decoding a 3-minute MP3 vs ffmpeg (speed)", bench::Figure(ours, "s"),
+                      bench::Figure(theirs, "s"), ratio, bench::Wants::AtLeast, 1.0);
 }
 
 }  // namespace

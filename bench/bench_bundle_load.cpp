@@ -18,6 +18,7 @@
 #include "engine/assets/AssetStore.h"
 #include "engine/assets/BundleWriter.h"
 #include "engine/assets/TextAsset.h"
+#include "BenchGoal.h"
 
 namespace {
 
@@ -91,8 +92,9 @@ int main(int argc, char** argv) {
     auto smallNs = recorder.nanoseconds.find("LoadAsset/10");
     auto bigNs = recorder.nanoseconds.find("LoadAsset/10000");
     if (smallNs == recorder.nanoseconds.end() || bigNs == recorder.nanoseconds.end()) return 0;
-    const double ratio = bigNs->second / smallNs->second;
-    std::printf("ratio big/small %.3f (goal <= %.1f: %s)\n", ratio, kGoal,
-                ratio <= kGoal ? "met" : "not met");
+    bench::ReportGoal("asset from a 10,000-asset bundle vs a 10-asset one",
+                      bench::Figure(bigNs->second / 1e3, "us"),
+                      bench::Figure(smallNs->second / 1e3, "us"), bigNs->second / smallNs->second,
+                      bench::Wants::AtMost, kGoal);
     return 0;
 }

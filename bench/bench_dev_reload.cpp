@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../tests/support/ChildProcess.h"
+#include "BenchGoal.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -99,5 +100,9 @@ int main() {
     std::printf("ratio live / new process     : %.2f\n", median / coldMedian);
     std::printf("goal: live reload under %.0f ms: %s\n", kGoalMs,
                 median < kGoalMs ? "met" : "NOT MET");
+    bench::ReportGoal("edit-to-running by live reload vs the goal", bench::Figure(median, "ms"),
+                      bench::Figure(kGoalMs, "ms"), median / kGoalMs, bench::Wants::AtMost, 1.0);
+    bench::ReportRatio("edit-to-running, live reload vs a new process", bench::Figure(median, "ms"),
+                       bench::Figure(coldMedian, "ms"), median / coldMedian);
     return 0;
 }

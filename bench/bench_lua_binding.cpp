@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchGoal.h"
 #include "app/HostSession.h"
 #include "engine/core/Engine.h"
 #include "host/core/AppFacade.h"
@@ -23,8 +24,9 @@
 namespace {
 
 constexpr int kCallsPerLoop = 1000;
-constexpr double kBindingGoal = 1.5;
-constexpr double kCallGoal = 2.0;
+constexpr double kMethodGoal = 1.3;
+constexpr double kPropertyGoal = 1.5;
+constexpr double kCallGoal = 1.5;
 
 int HandGetInt(lua_State* L) {
     size_t n = 0;
@@ -119,13 +121,17 @@ public:
     std::map<std::string, double> nanoseconds;
 };
 
-void PrintRatio(const Recorder& r, const char* measured, const char* baseline, double goal) {
+// Time per call of `measured` against `baseline`; no goal when `goal` is 0.
+void PrintRatio(const Recorder& r, const char* work, const char* measured, const char* baseline,
+                double goal) {
     auto m = r.nanoseconds.find(measured);
     auto b = r.nanoseconds.find(baseline);
     if (m == r.nanoseconds.end() || b == r.nanoseconds.end()) return;
-    double ratio = m->second / b->second;
-    std::printf("ratio %s / %s = %.3f (goal <= %.1f: %s)\n", measured, baseline, ratio, goal,
-                ratio <= goal ? "met" : "not met");
+    // A script loop's figure covers kCallsPerLoop calls.
+    const double per = std::string(measured).starts_with("call/") ? 1 : kCallsPerLoop;
+    bench::ReportGoal(work, bench::Figure(m->second / per, "ns"),
+                      bench::Figure(b->second / per, "ns"), m->second / b->second,
+                      goal > 0 ? bench::Wants::AtMost : bench::Wants::Nothing, goal);
 }
 
 }  // namespace
@@ -198,11 +204,14 @@ int main(int argc, char** argv) {
     }
     benchmark::Shutdown();
     fs::remove_all(data);
-    PrintRatio(recorder, "GetInt/bound", "GetInt/hand-written", kBindingGoal);
-    PrintRatio(recorder, "getter/bound", "getter/hand-written", kBindingGoal);
-    PrintRatio(recorder, "call/Util.CallLuaFunction by name", "call/lua_pcall of a held reference",
+    PrintRatio(recorder, "GameConfig.GetInt, bound vs hand-written lua_CFunction", "GetInt/bound",
+               "GetInt/hand-written", kMethodGoal);
+    PrintRatio(recorder, "GameConst.AppVersion, bound vs hand-written lua_CFunction",
+               "getter/bound", "getter/hand-written", kPropertyGoal);
+    PrintRatio(recorder, "CallLuaFunction(\"a.b.c\", n) vs lua_pcall of a held reference",
+               "call/Util.CallLuaFunction by name", "call/lua_pcall of a held reference", 0);
+    PrintRatio(recorder, "CallLuaFunction(\"a.b.c\", n) vs the same with a traceback handler",
+               "call/Util.CallLuaFunction by name", "call/lua_pcall with a traceback handler",
                kCallGoal);
-    PrintRatio(recorder, "call/Util.CallLuaFunction by name",
-               "call/lua_pcall with a traceback handler", kCallGoal);
     return 0;
 }

@@ -14,6 +14,7 @@
 #include "engine/core/Node.h"
 #include "engine/lua/LuaBinder.h"
 #include "engine/lua/LuaState.h"
+#include "BenchGoal.h"
 
 namespace {
 
@@ -115,6 +116,9 @@ int main(int argc, char** argv) {
         double ratio = m->second / b->second;
         std::printf("ratio set+get of a Vector3 / a call with three numbers = %.3f (goal <= %.1f: %s)\n",
                     ratio, kGoal, ratio <= kGoal ? "met" : "not met");
+        bench::ReportGoal("Vector3 set and read back vs a call with three numbers",
+                          bench::Figure(m->second, "ns"), bench::Figure(b->second, "ns"), ratio,
+                          bench::Wants::AtMost, kGoal);
     }
     return 0;
 }

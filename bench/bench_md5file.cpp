@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "host/util/Util.h"
+#include "BenchGoal.h"
 
 extern char** environ;
 
@@ -133,8 +134,8 @@ int main() {
     }
     std::printf("md5sum         %8.1f MiB/s  %s\n", md5sumMiBps, theirs.c_str());
     if (ours != theirs) std::printf("WARNING: digests differ\n");
-    const double ratio = oursMiBps / md5sumMiBps;
-    std::printf("ratio ours/md5sum %.3f (goal >= %.1f: %s)\n", ratio, kGoal,
-                ratio >= kGoal ? "met" : "not met");
+    bench::ReportGoal("MD5File of 256 MiB vs md5sum (speed)", bench::Figure(oursMiBps, "MiB/s"),
+                      bench::Figure(md5sumMiBps, "MiB/s"), oursMiBps / md5sumMiBps,
+                      bench::Wants::AtLeast, kGoal);
     return 0;
 }

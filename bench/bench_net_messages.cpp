@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchGoal.h"
 #include "app/HostSession.h"
 #include "engine/core/Engine.h"
 #include "engine/lua/LuaFunction.h"
@@ -26,7 +27,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr double kGoal = 0.7;
 constexpr int kRounds = 3;
 
 std::vector<uint8_t> Stream(size_t bodySize, int count) {
@@ -113,8 +113,9 @@ double Baseline(engine::lua::LuaState& lua, const std::vector<uint8_t>& stream, 
     return count / seconds;
 }
 
+// `goal`: the least share of the baseline's rate the manager must reach.
 void Compare(engine::Engine& engine, host::NetGameMgr& net, engine::lua::LuaState& lua,
-             size_t bodySize, int count) {
+             size_t bodySize, int count, double goal) {
     std::vector<uint8_t> stream = Stream(bodySize, count);
     double best = 0, bestBase = 0;
     // Interleaved rounds, best of each: what the machine's other load costs falls on both.
@@ -122,11 +123,10 @@ void Compare(engine::Engine& engine, host::NetGameMgr& net, engine::lua::LuaStat
         bestBase = std::max(bestBase, Baseline(lua, stream, count));
         best = std::max(best, ThroughManager(engine, net, stream, count));
     }
-    double ratio = best / bestBase;
-    std::printf(
-        "%5zu-byte bodies: manager %.0f msg/s, baseline %.0f msg/s, "
-        "ratio %.3f (goal >= %.1f: %s)\n",
-        bodySize, best, bestBase, ratio, kGoal, ratio >= kGoal ? "met" : "NOT met");
+    bench::ReportGoal(std::to_string(bodySize) +
+                          "-byte bodies into network.onmessage vs Asio read + call (rate)",
+                      bench::Figure(best, "msg/s"), bench::Figure(bestBase, "msg/s"),
+                      best / bestBase, bench::Wants::AtLeast, goal);
 }
 
 }  // namespace
@@ -155,8 +155,8 @@ int main() {
             function reset() n, bytes = 0, 0 end
         )",
                       "bench.lua");
-        Compare(engine, *net, *lua, 16, 1000000);
-        Compare(engine, *net, *lua, 1024, 200000);
+        Compare(engine, *net, *lua, 16, 1000000, 0.9);
+        Compare(engine, *net, *lua, 1024, 200000, 0.8);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "network benchmark failed: %s\n", e.what());
         status = 1;

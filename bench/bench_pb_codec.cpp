@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/lua/modules/Modules.h"
+#include "BenchGoal.h"
 #include "game_message.pb.h"
 
 namespace {
@@ -147,7 +148,9 @@ void PrintRatio(const Recorder& r, const char* what, const std::string& script,
     auto s = r.nanoseconds.find(script);
     auto g = r.nanoseconds.find(generated);
     if (s == r.nanoseconds.end() || g == r.nanoseconds.end()) return;
-    std::printf("ratio %s script/generated %.2f\n", what, s->second / g->second);
+    bench::ReportRatio(std::string(what) + ": script module vs generated code (time)",
+                       bench::Figure(s->second, "ns"), bench::Figure(g->second, "ns"),
+                       s->second / g->second);
 }
 
 }  // namespace

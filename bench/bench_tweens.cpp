@@ -13,6 +13,7 @@
 #include "engine/core/Node.h"
 #include "engine/tween/Shortcuts.h"
 #include "engine/tween/TweenManager.h"
+#include "BenchGoal.h"
 
 namespace {
 
@@ -96,6 +97,12 @@ int main(int argc, char** argv) {
                     "loop\n",
                     ms, kFrameGoalMs, ms < kFrameGoalMs ? "met" : "not met",
                     us["TweenFrame"] / us["HandWrittenFrame"]);
+        bench::ReportGoal("2,000 tweens a frame vs the frame goal", bench::Figure(ms, "ms"),
+                          bench::Figure(kFrameGoalMs, "ms"), ms / kFrameGoalMs,
+                          bench::Wants::AtMost, 1.0);
+        bench::ReportRatio("2,000 tweens a frame vs the hand-written loop", bench::Figure(ms, "ms"),
+                           bench::Figure(us["HandWrittenFrame"] / 1000, "ms"),
+                           us["TweenFrame"] / us["HandWrittenFrame"]);
     }
     return 0;
 }

@@ -22,6 +22,7 @@
 #include "engine/render/Window.h"
 #include "engine/ui/Text.h"
 #include "host/ui/UILayout.h"
+#include "BenchGoal.h"
 #include "SoftwareBaseline.h"
 
 namespace {
@@ -154,19 +155,20 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     auto& ns = recorder.nanoseconds;
     if (ns.count("ScrollStep/100") && ns.count("ScrollStep/1000000")) {
-        double ratio = ns["ScrollStep/1000000"] / ns["ScrollStep/100"];
-        std::printf("ratio scroll step 1,000,000 / 100 entries = %.3f (goal <= %.1f: %s)\n", ratio,
-                    kScrollGoal, ratio <= kScrollGoal ? "met" : "not met");
+        bench::ReportGoal("scroll step, 1,000,000 entries vs 100",
+                          bench::Figure(ns["ScrollStep/1000000"] / 1e3, "us"),
+                          bench::Figure(ns["ScrollStep/100"] / 1e3, "us"),
+                          ns["ScrollStep/1000000"] / ns["ScrollStep/100"], bench::Wants::AtMost,
+                          kScrollGoal);
         std::printf("nodes created or destroyed while scrolling: %d and %d\n", nodesMade[100],
                     nodesMade[1000000]);
     }
     if (ns.count("SoftwareFrame/") && ns.count("GlesFrame/")) {
         double soft = ns["SoftwareFrame/"] / 1e6, gles = ns["GlesFrame/"] / 1e6;
-        double ratio = gles / soft;
-        std::printf("list screen frame at 720x1280: OpenGL ES %.2f ms, SDL software %.2f ms\n", gles,
-                    soft);
-        std::printf("ratio OpenGL ES / software = %.3f (goal <= %.1f: %s); %d draw calls per frame\n",
-                    ratio, kFrameGoal, ratio <= kFrameGoal ? "met" : "not met", drawCalls);
+        bench::ReportGoal("list screen frame at 720x1280, OpenGL ES vs SDL software",
+                          bench::Figure(gles, "ms"), bench::Figure(soft, "ms"), gles / soft,
+                          bench::Wants::AtMost, kFrameGoal);
+        std::printf("%d draw calls per frame\n", drawCalls);
     }
     return 0;
 }

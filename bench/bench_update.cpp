@@ -31,6 +31,7 @@
 #include "engine/io/FileUtil.h"
 #include "host/util/Util.h"
 #include "host/util/Zip.h"
+#include "BenchGoal.h"
 
 extern char** environ;
 
@@ -113,9 +114,8 @@ void PointAt(const fs::path& package, const std::string& baseUrl) {
 }
 
 void Report(const char* what, double ours, double theirs, const char* tool, double goal) {
-    double ratio = ours / theirs;
-    std::printf("%-34s gamehost %7.3f s   %-8s %7.3f s   ratio %.2fx (goal <= %.2fx)\n", what, ours,
-                tool, theirs, ratio, goal);
+    bench::ReportGoal(std::string(what) + " vs " + tool + " (time)", bench::Figure(ours, "s"),
+                      bench::Figure(theirs, "s"), ours / theirs, bench::Wants::AtMost, goal);
 }
 
 // A spawned child starts with this process's peak resident size as its own, which would charge
@@ -238,7 +238,8 @@ private:
             });
         Report("update, whole run", update, curl, "curl", 1.15);
         Report("update, net of an idle start", update - idle, curl, "curl", 1.15);
-        std::printf("%-34s %.1f MiB (goal < 64 MiB)\n", "peak memory of the update", peak / 1024.0);
+        bench::ReportGoal("peak memory of the update vs 64 MiB", bench::Figure(peak / 1024.0, "MiB"),
+                          "64 MiB", peak / 1024.0 / 64, bench::Wants::AtMost, 1.0);
 
         std::vector<std::string> md5 = {"md5sum"};
         for (const auto& name : names_) md5.push_back((data / "cache" / name).string());

@@ -30,9 +30,9 @@ void CheckFinders(const std::string& text, const MapText& map) {
     Check(finder->SizeX == map.SizeX() && grid.SizeY == map.SizeY());
     Check(finder->canRun.size() == grid.canRun.size());
     for (size_t i = 0; i < grid.canRun.size(); ++i) {
-        const host::AStarPoint* p = grid.canRun[i];
-        Check(finder->canRun[i] == (engine::Position{p->x, p->y}));
-        Check(map.At(p->x, p->y) == MapText::Cell::Walkable && finder->CanMove(p->x, p->y));
+        const engine::Position p = grid.canRun[i];
+        Check(finder->canRun[i] == p);
+        Check(map.At(p.X, p.Y) == MapText::Cell::Walkable && finder->CanMove(p.X, p.Y));
     }
     if (map.SizeX() == 0 || map.SizeY() == 0) return;
     engine::Position last{map.SizeX() - 1, map.SizeY() - 1};

@@ -23,6 +23,10 @@ class Node;
 // error is composed, so that declarations may refer to types declared after them.
 using TypeNameFn = std::string (*)();
 
+struct PlainArg;
+// Reads a static variable of a plain type (number, boolean, text) as a plain value.
+using PlainRead = void (*)(const void* variable, PlainArg& out);
+
 // A readable and possibly writable member: a field, a property or a static value.
 struct PropertyInfo {
     std::string name;
@@ -32,6 +36,10 @@ struct PropertyInfo {
     bool writable = false;
     std::function<Value(Object* self)> get;
     std::function<void(Object* self, const Value&)> set;
+    // Set for static variables of plain types, which a script then reads with no value
+    // built: the same as `get`, at a fraction of the cost.
+    PlainRead plainRead = nullptr;
+    const void* plainVariable = nullptr;
 };
 
 // One callable signature of an operation.
@@ -291,6 +299,29 @@ auto FromPlain(const PlainArg& a) {
     }
 }
 
+template <class F>
+constexpr bool kPlainVariable = std::is_arithmetic_v<F> || std::is_same_v<F, std::string>;
+
+// The text of a string variable is read in place: it lives as long as the program.
+template <class F>
+void ReadPlainVariable(const void* variable, PlainArg& out) {
+    const F& v = *static_cast<const F*>(variable);
+    if constexpr (std::is_same_v<F, bool>) {
+        out.kind = PlainArg::Kind::Boolean;
+        out.boolean = v;
+    } else if constexpr (std::is_integral_v<F>) {
+        out.kind = PlainArg::Kind::Number;
+        out.number = static_cast<double>(static_cast<int64_t>(v));  // as an integer value would
+    } else if constexpr (std::is_arithmetic_v<F>) {
+        out.kind = PlainArg::Kind::Number;
+        out.number = static_cast<double>(v);
+    } else {
+        out.kind = PlainArg::Kind::Text;
+        out.text = v.data();
+        out.size = v.size();
+    }
+}
+
 template <class R, class... A, class F, size_t... I>
 void PlainInvoke(F&& fn, const PlainArg* args, PlainResult& out, std::index_sequence<I...>) {
     using K = PlainResult::Kind;
@@ -464,6 +495,10 @@ public:
     TypeBuilder& StaticField(const std::string& name, F* variable) {
         PropertyInfo p = detail::MakeProperty(name, detail::NameOf<F>(), true);
         p.get = [variable](Object*) { return ValueTraits<Bare<F>>::To(*variable); };
+        if constexpr (detail::kPlainVariable<std::remove_cv_t<F>>) {
+            p.plainRead = &detail::ReadPlainVariable<std::remove_cv_t<F>>;
+            p.plainVariable = variable;
+        }
         if constexpr (!std::is_const_v<F>) {
             p.writable = true;
             p.set = [variable](Object*, const Value& v) {

@@ -42,14 +42,28 @@ std::string FormatCost(float cost) {
 
 }  // namespace
 
-// A cell's state word: the stamp of the search that last reached it (so that a search never
-// clears the whole grid), whether it was expanded since its cost last changed (expanding it
-// again could improve nothing), and the move that reached it (its predecessor, in a byte).
+// A cell's state: the stamp of the search that last reached it in the high byte, the index of
+// the move that reached it in the low one.
 constexpr uint32_t kMoveBits = 8;
 constexpr uint32_t kNoMove = (1u << kMoveBits) - 1;
-constexpr uint32_t kExpanded = 1u << kMoveBits;
-constexpr uint32_t kStampShift = kMoveBits + 1;
-constexpr uint32_t kMaxStamp = (1u << (32 - kStampShift)) - 1;
+constexpr uint32_t kMaxStamp = (1u << (16 - kMoveBits)) - 1;
+
+// Divides cell indices by the grid's width with a multiplication: a search splits every cell
+// it expands into column and row, and a hardware division would cost more than the rest of
+// the step. Exact for every 32-bit dividend and divisor (the high half of the product with
+// the rounded-up reciprocal).
+class Divider {
+public:
+    explicit Divider(uint32_t d) : d_(d), m_(d > 1 ? UINT64_MAX / d + 1 : 0) {}
+    uint32_t Quotient(uint32_t n) const {
+        if (d_ <= 1) return n;
+        return static_cast<uint32_t>((static_cast<unsigned __int128>(m_) * n) >> 64);
+    }
+
+private:
+    uint32_t d_;
+    uint64_t m_;
+};
 
 struct Grid::Scratch {
     uint32_t stamp = 0;
@@ -66,11 +80,10 @@ Grid::Grid(int32_t dimX, int32_t dimY, float defaultCost)
                                 std::to_string(kMaxCells) + " cells");
     if (!(defaultCost >= 1)) throw std::out_of_range(CostMessage(defaultCost));
     weights_.assign(static_cast<size_t>(dimX) * static_cast<size_t>(dimY), defaultCost);
-    cells_.assign(weights_.size(), Cell{0, 0});
     if (IsWhole(defaultCost))
         largestWholeWeight_ = defaultCost;
     else
-        fractionalWeights_ = cells_.size();
+        fractionalWeights_ = weights_.size();
 }
 
 Grid::~Grid() = default;
@@ -147,7 +160,7 @@ uint32_t Grid::BucketSpan(std::span<const Offset> movementPattern) const {
         farthest = std::max(farthest, distance);
     }
     // No recorded cost exceeds the dearest step over every cell, as no route repeats a cell.
-    double highest = largestWholeWeight_ * dearest * static_cast<double>(cells_.size()) +
+    double highest = largestWholeWeight_ * dearest * static_cast<double>(weights_.size()) +
                      static_cast<double>(DimX) + static_cast<double>(DimY);
     double span = largestWholeWeight_ * dearest + farthest;
     if (highest >= kExactLimit || span > kMaxBucketSpan || span < 1) return 0;
@@ -158,14 +171,18 @@ std::vector<Position> Grid::Search(Position start, Position end,
                                    std::span<const Offset> movementPattern) const {
     if (!scratch_) scratch_ = std::make_unique<Scratch>();
     Scratch& s = *scratch_;
+    if (records_.empty()) records_.assign(weights_.size(), Record{0, 0});
     if (++s.stamp > kMaxStamp) {
-        for (Cell& c : cells_) c.state = 0;
+        for (Record& r : records_) r.state = 0;
         s.stamp = 1;
     }
     s.moveSteps.clear();
     for (const Offset& move : movementPattern)
         s.moveSteps.push_back(move.X + int64_t{move.Y} * DimX);
     if (uint32_t span = BucketSpan(movementPattern)) {
+        if (std::vector<Position> route = OpenGroundRoute(start, end, movementPattern);
+            !route.empty())
+            return route;
         s.buckets.Clear(span);
         return Run(s.buckets, start, end, movementPattern);
     }
@@ -176,37 +193,38 @@ std::vector<Position> Grid::Search(Position start, Position end,
 template <class OpenList>
 std::vector<Position> Grid::Run(OpenList& open, Position start, Position end,
                                 std::span<const Offset> movementPattern) const {
-    const uint32_t stamp = scratch_->stamp;
+    const uint32_t stamp = scratch_->stamp << kMoveBits;
     const int32_t startCell = static_cast<int32_t>(IndexOf(start));
     const int32_t endCell = static_cast<int32_t>(IndexOf(end));
-    cells_[static_cast<size_t>(startCell)].cost = 0;
-    cells_[static_cast<size_t>(startCell)].state = stamp << kStampShift | kNoMove;
+    const Divider byRow(static_cast<uint32_t>(DimX));
+    Record* const records = records_.data();
+    const float* const weights = weights_.data();
+    records[startCell] = {0, static_cast<uint16_t>(stamp | kNoMove)};
     open.Push(startCell, static_cast<float>(std::abs(end.X - start.X) + std::abs(end.Y - start.Y)));
     while (!open.Empty()) {
-        const int32_t cell = open.Pop();
+        const auto [cell, expected] = open.Pop();
         if (cell == endCell) return Route(start, startCell, endCell);
-        Cell& current = cells_[static_cast<size_t>(cell)];
-        // An entry left behind by a later improvement: its cell was expanded since at the cost
-        // it has now, so every neighbour already holds a cost no higher than this would give.
-        if (current.state & kExpanded) continue;
-        current.state |= kExpanded;
-        const float cost = current.cost;
-        const int32_t x = cell % DimX;
-        const int32_t y = cell / DimX;
+        const int32_t y = static_cast<int32_t>(byRow.Quotient(static_cast<uint32_t>(cell)));
+        const int32_t x = cell - y * DimX;
+        const float cost = records[cell].cost;
+        // An entry left behind by a later improvement: the improved one came out first, as its
+        // expected cost is lower, so the cell was expanded at the cost it has now and every
+        // neighbour already holds a cost no higher than this would give.
+        if (expected != cost + static_cast<float>(std::abs(end.X - x) + std::abs(end.Y - y)))
+            continue;
         for (uint32_t m = 0; m < movementPattern.size(); ++m) {
             const Offset& move = movementPattern[m];
             const int32_t nx = x + move.X;
             const int32_t ny = y + move.Y;
             if (nx < 0 || nx >= DimX || ny < 0 || ny >= DimY) continue;
             const int32_t next = nx + ny * DimX;
-            const float weight = weights_[static_cast<size_t>(next)];
+            const float weight = weights[next];
             if (weight == kInfinity) continue;
             const float newCost = cost + weight * move.Cost;
-            Cell& target = cells_[static_cast<size_t>(next)];
-            const bool unreached = (target.state >> kStampShift) != stamp || target.cost <= 0;
+            Record& target = records[next];
+            const bool unreached = (target.state & ~kNoMove) != stamp || target.cost <= 0;
             if (unreached || target.cost > newCost) {
-                target.cost = newCost;
-                target.state = stamp << kStampShift | m;
+                target = {newCost, static_cast<uint16_t>(stamp | m)};
                 open.Push(next, newCost + static_cast<float>(std::abs(end.X - nx) +
                                                              std::abs(end.Y - ny)));
             }
@@ -215,11 +233,61 @@ std::vector<Position> Grid::Run(OpenList& open, Position start, Position end,
     return {};
 }
 
+// With whole costs (the bucket case) the search is exact and its estimate consistent. When
+// every cell of the rectangle spanned by start and end costs 1, the least a cell may, each
+// of them is reached first by a route inside the rectangle, at the least cost any route
+// could have, and nothing from outside improves on it. Inside, the search expands layer by
+// layer of equal step count, first-in first-out; of the two moves towards end, the one the
+// pattern tries first (F) pushes first, so every layer comes out in the order of falling
+// F-steps, and a cell with S-steps is first reached from the cell one S-step back. Followed
+// back from end, that is every S-step, then every F-step: the route makes all its F-steps
+// first.
+std::vector<Position> Grid::OpenGroundRoute(Position start, Position end,
+                                            std::span<const Offset> movementPattern) const {
+    if (movementPattern.size() != 4) return {};
+    int toward[2] = {-1, -1};  // pattern index of the unit move towards end in x, in y
+    const int stepX = end.X > start.X ? 1 : -1, stepY = end.Y > start.Y ? 1 : -1;
+    unsigned seen = 0;
+    for (size_t m = 0; m < movementPattern.size(); ++m) {
+        const Offset& move = movementPattern[m];
+        if (move.Cost != movementPattern[0].Cost || std::abs(move.X) + std::abs(move.Y) != 1)
+            return {};
+        const unsigned bit = move.X ? (move.X > 0 ? 1u : 2u) : (move.Y > 0 ? 4u : 8u);
+        if (seen & bit) return {};
+        seen |= bit;
+        if (move.X == stepX) toward[0] = static_cast<int>(m);
+        if (move.Y == stepY) toward[1] = static_cast<int>(m);
+    }
+    const int32_t x0 = std::min(start.X, end.X), x1 = std::max(start.X, end.X);
+    const int32_t y0 = std::min(start.Y, end.Y), y1 = std::max(start.Y, end.Y);
+    for (int32_t y = y0; y <= y1; ++y) {
+        const float* row = weights_.data() + IndexOf({0, y});
+        for (int32_t x = x0; x <= x1; ++x)
+            if (row[x] != 1.0f) return {};
+    }
+    std::vector<Position> route;
+    route.reserve(static_cast<size_t>(x1 - x0) + static_cast<size_t>(y1 - y0) + 1);
+    Position at = start;
+    route.push_back(at);
+    auto walk = [&](bool alongX) {
+        if (alongX)
+            while (at.X != end.X) route.push_back(at = {at.X + stepX, at.Y});
+        else
+            while (at.Y != end.Y) route.push_back(at = {at.X, at.Y + stepY});
+    };
+    const bool xFirst = toward[0] < toward[1];
+    walk(xFirst);
+    walk(!xFirst);
+    return route;
+}
+
 std::vector<Position> Grid::Route(Position start, int32_t startCell, int32_t endCell) const {
     std::vector<Position> route;
+    const Divider byRow(static_cast<uint32_t>(DimX));
     for (int64_t c = endCell; c != startCell;) {
-        route.push_back({static_cast<int32_t>(c % DimX), static_cast<int32_t>(c / DimX)});
-        c -= scratch_->moveSteps[cells_[static_cast<size_t>(c)].state & kNoMove];
+        const auto y = static_cast<int32_t>(byRow.Quotient(static_cast<uint32_t>(c)));
+        route.push_back({static_cast<int32_t>(c - int64_t{y} * DimX), y});
+        c -= scratch_->moveSteps[records_[static_cast<size_t>(c)].state & kNoMove];
     }
     route.push_back(start);
     std::reverse(route.begin(), route.end());

@@ -59,12 +59,6 @@ public:
     static std::string CostMessage(float cost);
 
 private:
-    // What the latest search recorded for a cell, in one word pair: a search is bound by memory
-    // traffic.
-    struct Cell {
-        float cost;      // 0 or less: not reached
-        uint32_t state;  // search stamp, expanded flag, index of the move that reached it
-    };
     struct Scratch;
 
     size_t IndexOf(Position p) const {
@@ -80,11 +74,25 @@ private:
     template <class OpenList>
     std::vector<Position> Run(OpenList& open, Position start, Position end,
                               std::span<const Offset> movementPattern) const;
+    // Where the pattern is the four unit moves at one cost and every cell between start and
+    // end costs the least there is, the route the search would find, without searching;
+    // empty otherwise.
+    std::vector<Position> OpenGroundRoute(Position start, Position end,
+                                          std::span<const Offset> movementPattern) const;
     // Follows the recorded moves back from end.
     std::vector<Position> Route(Position start, int32_t startCell, int32_t endCell) const;
 
     std::vector<float> weights_;
-    mutable std::vector<Cell> cells_;
+    // What the latest search recorded for each cell, made at the first search: the cost it
+    // reached the cell with (0 or less: not reached), and a state of the search's stamp (so
+    // that a search never clears the whole grid) and the move that reached the cell (its
+    // predecessor). Ten bytes a cell with the weight: maps are large and searches bound by
+    // memory traffic.
+    struct [[gnu::packed]] Record {
+        float cost;
+        uint16_t state;
+    };
+    mutable std::vector<Record> records_;
     size_t fractionalWeights_ = 0;  // finite costs that are no whole number
     float largestWholeWeight_ = 0;  // at least every whole cost ever set
     mutable std::unique_ptr<Scratch> scratch_;

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/grid/OpenEntry.h"
+
 namespace engine {
 
 // An open list for searches whose expected costs are whole numbers that never fall below the
@@ -31,14 +33,14 @@ public:
         ++waiting_;
     }
 
-    int32_t Pop() {
+    OpenEntry Pop() {
         Bucket* b = &buckets_[lowest_ & mask_];
         while (b->head == b->cells.size()) {
             b->Reset();
             b = &buckets_[++lowest_ & mask_];
         }
         --waiting_;
-        return b->cells[b->head++];
+        return {b->cells[b->head++], static_cast<float>(lowest_)};
     }
 
 private:

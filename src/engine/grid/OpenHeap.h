@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "engine/grid/OpenEntry.h"
+
 namespace engine {
 
 // An open list for any costs: a heap that hands out entries in exactly the order of a list kept
@@ -41,7 +43,7 @@ public:
         heap_[i] = key;
     }
 
-    int32_t Pop() {
+    OpenEntry Pop() {
         const uint64_t top = heap_.front();
         const uint64_t last = heap_.back();
         heap_.pop_back();
@@ -59,7 +61,10 @@ public:
             i = best;
         }
         if (n > 0) heap_[i] = last;
-        return cells_[static_cast<uint32_t>(top)];
+        const auto bits = static_cast<uint32_t>(top >> 32);
+        float expected;
+        std::memcpy(&expected, &bits, sizeof expected);
+        return {cells_[static_cast<uint32_t>(top)], expected};
     }
 
 private:

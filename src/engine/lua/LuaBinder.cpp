@@ -3,6 +3,7 @@
 #include <lua.hpp>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -486,10 +487,51 @@ int InstanceNewIndex(lua_State* L) {
     return 0;
 }
 
-// On the class table itself: static properties. Upvalues: property table, type.
+// On the class table itself: static properties. Upvalues: property table, type, the key of
+// the latest read, its property, and the text it last gave. Loops read one static member
+// over and over; one comparison with the latest key spares them the table lookup (holding
+// the key keeps its string, and so the comparison, valid), and a text that has not changed
+// is handed out again instead of being interned afresh.
 int StaticIndex(lua_State* L) {
-    const PropertyInfo* p = LookUp(L, lua_upvalueindex(1));
+    auto* latest = static_cast<const PropertyInfo**>(lua_touserdata(L, lua_upvalueindex(4)));
+    const PropertyInfo* p;
+    if (lua_rawequal(L, 2, lua_upvalueindex(3))) {
+        p = *latest;
+    } else {
+        p = LookUp(L, lua_upvalueindex(1));
+        *latest = p;
+        lua_pushvalue(L, 2);
+        lua_replace(L, lua_upvalueindex(3));
+        lua_pushnil(L);
+        lua_replace(L, lua_upvalueindex(5));
+    }
     if (!p || !p->isStatic) return 0;
+    if (p->plainRead) {
+        PlainArg v;
+        p->plainRead(p->plainVariable, v);
+        switch (v.kind) {
+            case PlainArg::Kind::Boolean:
+                lua_pushboolean(L, v.boolean);
+                return 1;
+            case PlainArg::Kind::Number:
+                lua_pushnumber(L, v.number);
+                return 1;
+            case PlainArg::Kind::Text: {
+                size_t n = 0;
+                const char* last = lua_tolstring(L, lua_upvalueindex(5), &n);
+                if (last && n == v.size && std::memcmp(last, v.text, n) == 0) {
+                    lua_pushvalue(L, lua_upvalueindex(5));
+                    return 1;
+                }
+                lua_pushlstring(L, v.text, v.size);
+                lua_pushvalue(L, -1);
+                lua_replace(L, lua_upvalueindex(5));
+                return 1;
+            }
+            default:
+                break;
+        }
+    }
     return ReadProperty(L, p, static_cast<const TypeInfo*>(lua_touserdata(L, lua_upvalueindex(2))));
 }
 
@@ -585,7 +627,10 @@ void BindType(lua_State* L, const TypeInfo& type, int eq) {
     int classMeta = lua_gettop(L);
     lua_pushvalue(L, props);
     lua_pushlightuserdata(L, key);
-    lua_pushcclosure(L, StaticIndex, 2);
+    lua_pushnil(L);
+    *static_cast<const PropertyInfo**>(lua_newuserdata(L, sizeof(const PropertyInfo*))) = nullptr;
+    lua_pushnil(L);
+    lua_pushcclosure(L, StaticIndex, 5);
     lua_setfield(L, classMeta, "__index");
     lua_pushvalue(L, props);
     lua_pushlightuserdata(L, key);

@@ -127,7 +127,7 @@ private:
 // Calls a global function by dotted name without holding a reference: what a fetch, a call and
 // a release amount to. False when the name does not lead to a function.
 template <class... A>
-bool CallByName(LuaState& state, const std::string& name, const A&... args) {
+bool CallByName(LuaState& state, std::string_view name, const A&... args) {
     static_assert(sizeof...(A) <= 3, "scripts are called with at most three arguments");
     lua_State* L = state.L();
     int handler = state.BeginCallByName(name, sizeof...(A));
@@ -139,7 +139,7 @@ bool CallByName(LuaState& state, const std::string& name, const A&... args) {
 
 // The same, converting the first result; R's default when the name does not resolve.
 template <class R, class... A>
-R InvokeByName(LuaState& state, const std::string& name, const A&... args) {
+R InvokeByName(LuaState& state, std::string_view name, const A&... args) {
     static_assert(sizeof...(A) <= 3, "scripts are called with at most three arguments");
     lua_State* L = state.L();
     int handler = state.BeginCallByName(name, sizeof...(A));

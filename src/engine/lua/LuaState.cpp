@@ -24,20 +24,36 @@ char kResolverKey;
 // once) and tail-calls what it finds, or gives back the not-found mark.
 char kNotFound;
 
-std::string CallerSource(size_t parts, int arity) {
+// A string literal that reads back as exactly `text`, whatever bytes it holds.
+std::string Literal(const std::string& text) {
+    std::string out = "\"";
+    for (unsigned char c : text) out += "\\" + std::to_string(c);
+    return out + "\"";
+}
+
+// The parts are constants of the compiled function, the cheapest table read the runtime has.
+// Each level remembers the value it last found and checked (c1, c2, ...; the not-found mark
+// until then): while a read gives the same value again, its kind is known and goes unchecked.
+std::string CallerSource(const std::vector<std::string>& parts, int arity) {
     std::string params;
     for (int i = 1; i <= arity; ++i) params += (i > 1 ? ", a" : "a") + std::to_string(i);
-    std::string keys;
-    for (size_t i = 1; i <= parts; ++i) keys += ", k" + std::to_string(i);
-    std::string out =
-        "local G, type, NOTFOUND" + keys + " = ...\nreturn function(" + params + ")\n";
-    // The globals are a table: only what lies below them needs its kind checked.
-    out += "local v = G[k1]\n";
-    for (size_t i = 2; i <= parts; ++i) {
-        out += "local t = type(v) if t ~= 'table' and t ~= 'userdata' then return NOTFOUND end\n";
-        out += "v = v[k" + std::to_string(i) + "]\n";
+    std::string seen;
+    for (size_t i = 1; i <= parts.size(); ++i) seen += (i > 1 ? ", c" : "c") + std::to_string(i);
+    std::string out = "local G, type, NOTFOUND = ...\nlocal " + seen + " = NOTFOUND";
+    for (size_t i = 1; i < parts.size(); ++i) out += ", NOTFOUND";
+    out += "\nreturn function(" + params + ")\n";
+    out += "local v = G[" + Literal(parts[0]) + "]\n";
+    for (size_t i = 1; i <= parts.size(); ++i) {
+        const std::string c = "c" + std::to_string(i);
+        out += "if v ~= " + c + " then\n";
+        if (i < parts.size())
+            out += "local t = type(v) if t ~= 'table' and t ~= 'userdata' then " + c +
+                   " = NOTFOUND return NOTFOUND end\n";
+        else
+            out += "if type(v) ~= 'function' then " + c + " = NOTFOUND return NOTFOUND end\n";
+        out += c + " = v\nend\n";
+        if (i < parts.size()) out += "v = v[" + Literal(parts[i]) + "]\n";
     }
-    out += "if type(v) ~= 'function' then return NOTFOUND end\n";
     out += "return v(" + params + ")\nend\n";
     return out;
 }
@@ -329,12 +345,14 @@ void LuaState::ProtectedCall(int args, int results) {
     if (status != 0) throw ErrorFromStack(L);
 }
 
-int LuaState::Caller(const std::string& name, int arity) {
+int LuaState::Caller(std::string_view name, int arity) {
     // Host code calls the same few names over and over ("network.onmessage" once per
     // message), so the last one is checked before the table.
     if (lastCaller_ && lastCallerName_ == name && (*lastCaller_)[arity] != 0)
         return (*lastCaller_)[arity];
-    std::array<int, 4>& slots = callers_[name];
+    auto found = callers_.find(name);
+    if (found == callers_.end()) found = callers_.emplace(std::string(name), std::array<int, 4>{}).first;
+    std::array<int, 4>& slots = found->second;
     lastCaller_ = &slots;
     lastCallerName_ = name;
     if (slots[arity] != 0) return slots[arity];
@@ -344,23 +362,22 @@ int LuaState::Caller(const std::string& name, int arity) {
     while (true) {
         size_t end = name.find('.', start);
         if (end == std::string::npos) end = name.size();
-        parts.push_back(name.substr(start, end - start));
+        parts.emplace_back(name.substr(start, end - start));
         if (end == name.size()) break;
         start = end + 1;
     }
-    std::string source = CallerSource(parts.size(), arity);
+    std::string source = CallerSource(parts, arity);
     if (luaL_loadbuffer(L, source.data(), source.size(), "=call by name") != 0)
         throw ErrorFromStack(L);
     lua_pushvalue(L, LUA_GLOBALSINDEX);
     lua_getglobal(L, "type");
     lua_pushlightuserdata(L, &kNotFound);
-    for (const std::string& part : parts) lua_pushlstring(L, part.data(), part.size());
-    ProtectedCall(static_cast<int>(parts.size()) + 3, 1);
+    ProtectedCall(3, 1);
     slots[arity] = luaL_ref(L, LUA_REGISTRYINDEX);
     return slots[arity];
 }
 
-int LuaState::BeginCallByName(const std::string& name, int arity) {
+int LuaState::BeginCallByName(std::string_view name, int arity) {
     int caller = Caller(name, arity);
     lua_State* L = this->L();
     int handler = PushHandler();
@@ -368,12 +385,12 @@ int LuaState::BeginCallByName(const std::string& name, int arity) {
     return handler;
 }
 
-bool LuaState::FinishCallByName(const std::string& name, int handler, int args, int results) {
+bool LuaState::FinishCallByName(std::string_view name, int handler, int args, int results) {
     lua_State* L = this->L();
     CallWithHandler(handler, args, results > 0 ? results : 1);
     if (lua_touserdata(L, handler + 1) != &kNotFound) return true;
     lua_settop(L, handler - 1);
-    Log::Info("script function '" + name + "' not found");
+    Log::Info("script function '" + std::string(name) + "' not found");
     return false;
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -85,11 +86,19 @@ public:
     // the caller pushes the arguments; Finish calls, and gives false (with nothing left on
     // the stack, and the miss logged) when the name did not lead to a function, else true
     // with `results` values (at least one) above the handler.
-    int BeginCallByName(const std::string& name, int arity);
-    bool FinishCallByName(const std::string& name, int handler, int args, int results);
+    int BeginCallByName(std::string_view name, int arity);
+    bool FinishCallByName(std::string_view name, int handler, int args, int results);
 
 private:
-    int Caller(const std::string& name, int arity);
+    int Caller(std::string_view name, int arity);
+
+    // Finds the callers by a name's view, with no string made for the lookup.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const {
+            return std::hash<std::string_view>()(name);
+        }
+    };
 
     std::shared_ptr<Core> core_;
     FileSource* source_;
@@ -97,7 +106,7 @@ private:
     int traceback_ = -1;
 
     // The compiled callers by name, one per argument count.
-    std::unordered_map<std::string, std::array<int, 4>> callers_;
+    std::unordered_map<std::string, std::array<int, 4>, NameHash, std::equal_to<>> callers_;
     std::array<int, 4>* lastCaller_ = nullptr;  // unordered_map entries stay where they are
     std::string lastCallerName_;
 };

@@ -208,7 +208,7 @@ void SocketClient::OnReceive(const uint8_t* bytes, size_t length) {
     // The complete frames of this read are copied once, together; they are queued with those
     // of the other reads of this wake-up.
     FrameCodec::Reassemble(memStream, bytes, length, frames, [&](std::span<const uint8_t> all) {
-        auto copy = std::make_shared<const std::vector<uint8_t>>(all.begin(), all.end());
+        auto copy = readCopies->Copy(all);
         for (const FrameCodec::FrameSlice& f : frames) OnReceivedMessage(copy, f);
     });
 }

@@ -18,6 +18,7 @@
 #include "host/net/FrameCodec.h"
 #include "host/net/MemoryStream.h"
 #include "host/net/NetEvent.h"
+#include "host/net/ReadCopies.h"
 #include "host/resources/TimerGameMgr.h"
 #include "host/resources/TimerInfo.h"
 
@@ -107,6 +108,7 @@ private:
     std::vector<NetEvent> received;
     std::vector<FrameCodec::FrameSlice> frames;
     std::vector<uint8_t> byteBuffer;
+    std::shared_ptr<ReadCopies> readCopies = ReadCopies::Create();
     engine::Ref<TimerGameMgr> timerManager;
     std::shared_ptr<TimerInfo> timerInfo;
     bool registered = false;

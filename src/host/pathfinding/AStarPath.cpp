@@ -1,5 +1,8 @@
 #include "host/pathfinding/AStarPath.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
 #include <stdexcept>
 
 #include "engine/core/Random.h"
@@ -22,16 +25,15 @@ AStarPath::AStarPath(const std::string& mapdata) {
     SizeX = map.SizeX();
     SizeY = map.SizeY();
     size_t count = static_cast<size_t>(SizeX) * static_cast<size_t>(SizeY);
-    maps_.resize(count);
+    // A cell the text left out is walkable and open, as its point will be when first made.
+    flags_.assign(count, kCanRun);
     bmaps.resize(count);
     map.ForEachFilled([&](int32_t x, int32_t y, bool walkable) {
-        auto point = std::make_shared<AStarPoint>(x, y);
-        point->canRun = walkable;
-        size_t i = static_cast<size_t>(x) * static_cast<size_t>(SizeY) + static_cast<size_t>(y);
+        size_t i = IndexOf(x, y);
         bmaps[i] = walkable;
-        if (walkable) canRun.push_back(point.get());
-        maps_[i] = std::move(point);
+        flags_[i] = walkable ? kCanRun : 0;
     });
+    canRun = WalkableCells(map);
 }
 
 void AStarPath::SetMapWidthAndHeigth(int32_t _w, int32_t _h) {
@@ -49,9 +51,11 @@ engine::Vector3 AStarPath::GetPosition(AStarPoint* _point) const {
            offset;
 }
 
-AStarPoint* AStarPath::RandomCanRun() const {
+AStarPoint* AStarPath::RandomCanRun() {
     if (canRun.empty()) return nullptr;
-    return canRun[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(canRun.size())))];
+    engine::Position p =
+        canRun[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(canRun.size())))];
+    return GetPoint(p.X, p.Y);
 }
 
 bool AStarPath::CanMove(int32_t _x, int32_t _y) {
@@ -61,47 +65,89 @@ bool AStarPath::CanMove(int32_t _x, int32_t _y) {
 
 AStarPoint* AStarPath::GetPoint(int32_t _x, int32_t _y) {
     if (_x < 0 || _x >= SizeX || _y < 0 || _y >= SizeY) return nullptr;
-    auto& slot =
-        maps_[static_cast<size_t>(_x) * static_cast<size_t>(SizeY) + static_cast<size_t>(_y)];
-    if (!slot) slot = std::make_shared<AStarPoint>(_x, _y);
-    return slot.get();
+    const size_t i = IndexOf(_x, _y);
+    if (flags_[i] & kHasPoint) return points_.at(i).get();
+    auto point = std::make_shared<AStarPoint>(_x, _y);
+    point->canRun = (flags_[i] & kCanRun) != 0;
+    point->closed = (flags_[i] & kClosed) != 0;
+    flags_[i] |= kHasPoint;
+    return (points_[i] = std::move(point)).get();
+}
+
+AStarPath::CellView AStarPath::View(size_t cell) const {
+    if (flags_[cell] & kHasPoint) {
+        const AStarPoint& p = *points_.at(cell);
+        return {p.x, p.y, p.canRun, p.closed};
+    }
+    return {static_cast<int64_t>(cell / static_cast<size_t>(SizeY)),
+            static_cast<int64_t>(cell % static_cast<size_t>(SizeY)), (flags_[cell] & kCanRun) != 0,
+            (flags_[cell] & kClosed) != 0};
+}
+
+void AStarPath::Close(size_t cell) {
+    if (flags_[cell] & kHasPoint)
+        points_.at(cell)->Finded();
+    else
+        flags_[cell] |= kClosed;
 }
 
 std::vector<AStarPoint*> AStarPath::FindPath(AStarPoint* _start, AStarPoint* _end) {
     if (!_start || !_end)
         throw std::invalid_argument("AStarPath.FindPath: needs a start and an end cell");
-    for (auto& p : maps_)
-        if (p) p->closed = false;
-    std::vector<AStarPoint*> route{_start->Finded()};
-    AStarPoint* current = _start;
-    while (current->x != _end->x || current->y != _end->y) {
-        if (AStarPoint* next = NextStep(*current, *_end)) {
-            route.push_back(next->Finded());
-            current = next;
-            continue;
+    for (uint8_t& f : flags_) f &= static_cast<uint8_t>(~kClosed);
+    for (auto& [cell, point] : points_) point->closed = false;
+    // The route as cells of the grid after the start, which may be a free-standing point.
+    std::vector<size_t> route;
+    _start->Finded();
+    int64_t x = _start->x, y = _start->y;
+    bool atStart = true;
+    while (x != _end->x || y != _end->y) {
+        if (size_t next = NextStep(x, y, *_end); next != SIZE_MAX) {
+            Close(next);
+            route.push_back(next);
+        } else if (atStart) {
+            return {};  // the start itself was backed out of
+        } else {
+            // Dead end: back up; the cells left behind stay closed, so no cell is tried twice.
+            route.pop_back();
         }
-        // Dead end: back up; the cells left behind stay closed, so no cell is tried twice.
-        route.pop_back();
-        if (route.empty()) break;
-        current = route.back();
+        atStart = route.empty();
+        if (atStart) {
+            x = _start->x;
+            y = _start->y;
+        } else {
+            CellView at = View(route.back());
+            x = at.x;
+            y = at.y;
+        }
     }
-    return route;
+    std::vector<AStarPoint*> out;
+    out.reserve(route.size() + 1);
+    out.push_back(_start);
+    for (size_t cell : route)
+        out.push_back(GetPoint(static_cast<int32_t>(cell / static_cast<size_t>(SizeY)),
+                               static_cast<int32_t>(cell % static_cast<size_t>(SizeY))));
+    return out;
 }
 
-AStarPoint* AStarPath::NextStep(const AStarPoint& current, AStarPoint& end) {
+size_t AStarPath::NextStep(int64_t x, int64_t y, const AStarPoint& end) const {
     const int32_t steps[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
-    AStarPoint* best = nullptr;
+    size_t best = SIZE_MAX;
     int32_t bestDistance = 0;
     for (const auto& step : steps) {
         // The current cell may be a free-standing one placed anywhere by a script.
-        int64_t nx = int64_t{current.x} + step[0];
-        int64_t ny = int64_t{current.y} + step[1];
+        const int64_t nx = x + step[0];
+        const int64_t ny = y + step[1];
         if (nx < 0 || nx >= SizeX || ny < 0 || ny >= SizeY) continue;
-        AStarPoint* n = GetPoint(static_cast<int32_t>(nx), static_cast<int32_t>(ny));
-        if (!n->canRun || n->closed) continue;
-        int32_t d = n->Distance(&end);
-        if (!best || d < bestDistance) {
-            best = n;
+        const size_t cell = IndexOf(nx, ny);
+        const CellView n = View(cell);
+        if (!n.canRun || n.closed) continue;
+        // As AStarPoint::Distance measures an open cell, from the cell's own coordinates.
+        const int32_t d = static_cast<int32_t>(
+            std::min<int64_t>(std::abs(int64_t{end.x} - n.x) + std::abs(int64_t{end.y} - n.y),
+                              std::numeric_limits<int32_t>::max()));
+        if (best == SIZE_MAX || d < bestDistance) {
+            best = cell;
             bestDistance = d;
         }
     }

@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/core/TypeRegistry.h"
 #include "host/pathfinding/AStarPoint.h"
+#include "host/pathfinding/WalkableCells.h"
 
 namespace host {
 
@@ -32,11 +34,11 @@ public:
     // The walkable flags as the map text gave them, at x * SizeY + y.
     std::vector<bool> bmaps;
     // The walkable cells in map-text order.
-    std::vector<AStarPoint*> canRun;
+    WalkableCells canRun;
 
     void SetMapWidthAndHeigth(int32_t _w, int32_t _h);
     engine::Vector3 GetPosition(AStarPoint* _point) const;
-    AStarPoint* RandomCanRun() const;
+    AStarPoint* RandomCanRun();
     bool CanMove(int32_t _x, int32_t _y);
     // Null outside the grid; a cell the map text left out becomes walkable on first access.
     AStarPoint* GetPoint(int32_t _x, int32_t _y);
@@ -45,10 +47,27 @@ public:
     std::vector<AStarPoint*> FindPath(AStarPoint* _start, AStarPoint* _end);
 
 private:
-    AStarPoint* NextStep(const AStarPoint& current, AStarPoint& end);
+    // A cell as the search sees it: from its point object once one was made (scripts may
+    // change its fields), else from the flags.
+    struct CellView {
+        int64_t x, y;
+        bool canRun, closed;
+    };
+    static constexpr uint8_t kCanRun = 1, kClosed = 2, kHasPoint = 4;
 
-    // The cells, at x * SizeY + y; they live as long as the grid.
-    std::vector<std::shared_ptr<AStarPoint>> maps_;
+    size_t IndexOf(int64_t x, int64_t y) const {
+        return static_cast<size_t>(x) * static_cast<size_t>(SizeY) + static_cast<size_t>(y);
+    }
+    CellView View(size_t cell) const;
+    void Close(size_t cell);
+    // The neighbour of (x, y) a greedy step takes towards `end`, or none (SIZE_MAX).
+    size_t NextStep(int64_t x, int64_t y, const AStarPoint& end) const;
+
+    // One byte a cell; the point objects (which scripts hold and every search returns) are
+    // made when first asked for and live as long as the grid. A map of millions of cells
+    // would otherwise hold millions of objects nobody looks at.
+    std::vector<uint8_t> flags_;
+    std::unordered_map<size_t, std::shared_ptr<AStarPoint>> points_;
 };
 
 }  // namespace host

@@ -66,15 +66,12 @@ void PosAStar::InitStar(const std::string& mapdata) {
     MapText map(mapdata);
     auto grid = std::make_shared<engine::Grid>(map.SizeX(), map.SizeY(), 1.0f);
     std::vector<bool> flags(static_cast<size_t>(map.SizeX()) * static_cast<size_t>(map.SizeY()));
-    std::vector<engine::Position> walkable;
     map.ForEachFilled([&](int32_t x, int32_t y, bool run) {
         flags[static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(map.SizeX())] =
             run;
-        if (run)
-            walkable.push_back({x, y});
-        else
-            grid->SetCellCost({x, y}, engine::Grid::kInfinity);
+        if (!run) grid->SetCellCost({x, y}, engine::Grid::kInfinity);
     });
+    WalkableCells walkable(map);
     SizeX = map.SizeX();
     SizeY = map.SizeY();
     mAStar = std::move(grid);

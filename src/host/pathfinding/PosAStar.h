@@ -10,6 +10,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/grid/Grid.h"
+#include "host/pathfinding/WalkableCells.h"
 
 namespace host {
 
@@ -35,7 +36,7 @@ public:
     // them.
     std::vector<bool> bmaps;
     // The walkable cells in map-text order.
-    std::vector<engine::Position> canRun;
+    WalkableCells canRun;
 
     // Replaces everything, costs set since included; on bad text nothing changes and
     // std::invalid_argument names the line at fault.

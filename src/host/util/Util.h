@@ -25,13 +25,13 @@ public:
     // when the name does not resolve. A script error reaches the caller; the function
     // reference is released either way.
     template <class... A>
-    static void CallLuaFunction(const std::string& name, const A&... args) {
+    static void CallLuaFunction(std::string_view name, const A&... args) {
         if (engine::lua::LuaState* state = LuaState())
             engine::lua::CallByName(*state, name, args...);
     }
     // Also gives the script's first result as R; R's default when nothing was called.
     template <class R, class... A>
-    static R InvokeLuaFunction(const std::string& name, const A&... args) {
+    static R InvokeLuaFunction(std::string_view name, const A&... args) {
         engine::lua::LuaState* state = LuaState();
         return state ? engine::lua::InvokeByName<R>(*state, name, args...) : R{};
     }

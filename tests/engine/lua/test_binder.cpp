@@ -31,9 +31,13 @@ public:
     static int counter;
     static std::string Mode() { return mode; }
     static std::string mode;
+    static std::string title;
+    static bool armed;
 };
 int Probe::counter = 0;
 std::string Probe::mode = "calm";
+std::string Probe::title = "first";
+bool Probe::armed = false;
 
 GH_TYPE(Probe, "Probe") {
     t.Base<Behaviour>().Component();
@@ -49,6 +53,8 @@ GH_TYPE(Probe, "Probe") {
     t.Method("Self", &Probe::Self);
     t.Method("Fire", &Probe::Fire);
     t.StaticField("counter", &Probe::counter);
+    t.StaticField("title", &Probe::title);
+    t.StaticField("armed", &Probe::armed);
     t.StaticProperty("Mode", &Probe::Mode);
 }
 
@@ -199,6 +205,29 @@ TEST_F(BinderTest, ScriptCreatedObjectsAreOwnedByTheScript) {
     EXPECT_EQ(Eval<int>("kept.value"), 8);
     Run("kept = nil; collectgarbage('collect'); collectgarbage('collect')");
     EXPECT_EQ(Made::destroyed, 4);
+}
+
+// Static reads are served from what the last read found while nothing changed: a value
+// changed by the host or a script, and reads of other members in between, must show at once.
+TEST_F(BinderTest, StaticReadsAlwaysShowTheCurrentValue) {
+    Run("function read() return Probe.title .. '/' .. Probe.counter .. '/' .. "
+        "tostring(Probe.armed) end");
+    Probe::counter = 3;
+    EXPECT_EQ(Eval<std::string>("read()"), "first/3/false");
+    EXPECT_EQ(Eval<std::string>("Probe.title"), "first");
+    Probe::title = "second";
+    Probe::armed = true;
+    EXPECT_EQ(Eval<std::string>("Probe.title"), "second");
+    EXPECT_EQ(Eval<std::string>("read()"), "second/3/true");
+    Run("Probe.title = 'by script'");
+    EXPECT_EQ(Probe::title, "by script");
+    EXPECT_EQ(Eval<std::string>("Probe.title .. Probe.title"), "by scriptby script");
+    Probe::title = std::string("with\0zero", 9);
+    EXPECT_EQ(Eval<int>("#Probe.title"), 9);
+    EXPECT_TRUE(Eval<bool>("Probe.nothing == nil and Probe.level == nil"));
+    EXPECT_EQ(Eval<std::string>("Probe.Mode"), Probe::mode) << "a computed one, read in between";
+    Probe::title = "first";
+    Probe::armed = false;
 }
 
 TEST_F(BinderTest, StaticClassesAndTheirStandIns) {

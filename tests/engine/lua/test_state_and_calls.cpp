@@ -121,6 +121,42 @@ TEST_F(LuaStateTest, MissingFunctionsAreAbsentAndLogged) {
     EXPECT_FALSE(log.Has("script function 'nothing.quiet' not found"));
 }
 
+// Calls by name walk the path at every call: what a script replaced, removed or hid behind a
+// metatable is what the next call finds.
+TEST_F(LuaStateTest, CallsByNameSeeEveryChangeOnThePathAtOnce) {
+    testsupport::LogCapture log;
+    Run(R"(
+        calls = {}
+        a = { b = { c = function(n) calls[#calls + 1] = 'c' .. n end } }
+        proxy = setmetatable({}, { __index = a })
+        text = 'abc'
+    )");
+    auto calledLast = [&] { return Eval<std::string>("calls[#calls] or ''"); };
+    EXPECT_TRUE(CallByName(*state, "a.b.c", 1));
+    EXPECT_EQ(calledLast(), "c1");
+    Run("a.b.c = function(n) calls[#calls + 1] = 'new' .. n end");
+    EXPECT_TRUE(CallByName(*state, "a.b.c", 2));
+    EXPECT_EQ(calledLast(), "new2");
+    Run("a.b = { c = function(n) calls[#calls + 1] = 'table' .. n end }");
+    EXPECT_EQ(InvokeByName<int>(*state, "a.b.c", 3), 0);
+    EXPECT_EQ(calledLast(), "table3");
+    EXPECT_TRUE(CallByName(*state, "proxy.b.c", 4)) << "found through __index";
+    EXPECT_EQ(calledLast(), "table4");
+    Run("a.b.c = nil");
+    EXPECT_FALSE(CallByName(*state, "a.b.c", 5));
+    EXPECT_FALSE(CallByName(*state, "proxy.b.c", 5));
+    Run("a.b.c = 7");
+    EXPECT_FALSE(CallByName(*state, "a.b.c", 6));
+    EXPECT_FALSE(CallByName(*state, "text.len", 6)) << "a string is no table of functions";
+    Run("setmetatable(_G, { __index = function(_, k) if k == 'late' then return a end end })");
+    Run("a.b.c = function(n) calls[#calls + 1] = 'late' .. n end");
+    EXPECT_TRUE(CallByName(*state, "late.b.c", 7)) << "globals behind a metatable";
+    EXPECT_EQ(calledLast(), "late7");
+    EXPECT_EQ(Eval<int>("#calls"), 5);
+    EXPECT_TRUE(log.Has("script function 'a.b.c' not found"));
+    EXPECT_EQ(lua_gettop(state->L()), 0);
+}
+
 TEST_F(LuaStateTest, ScriptErrorsReachTheCallerAndLeaveTheStackClean) {
     Run("function fail(m) error('bad ' .. m) end\nfunction throwtable() error({}) end");
     auto fail = state->GetFunction("fail");

@@ -37,9 +37,12 @@ inline std::vector<engine::Position> SortedListSearch(
     std::vector<Entry> open;
     size_t head = 0;  // entries before it have been taken
     auto add = [&](int cell, float expected) {
-        auto at =
-            std::upper_bound(open.begin() + static_cast<std::ptrdiff_t>(head), open.end(), expected,
-                             [](float e, const Entry& entry) { return e < entry.expected; });
+        auto at = open.begin() + static_cast<std::ptrdiff_t>(head);
+        if (insertion == Insertion::Scan)
+            while (at != open.end() && at->expected <= expected) ++at;
+        else
+            at = std::upper_bound(at, open.end(), expected,
+                                  [](float e, const Entry& entry) { return e < entry.expected; });
         open.insert(at, Entry{expected, cell});
     };
     const int startCell = start.X + start.Y * dimX, endCell = end.X + end.Y * dimX;

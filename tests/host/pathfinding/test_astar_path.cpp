@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <random>
+#include <utility>
 #include <memory>
 #include <string>
 #include <vector>
@@ -114,6 +116,84 @@ TEST(AStarPath, RandomCellsAreWalkableAndNoneWhenThereAreNone) {
     }
     EXPECT_TRUE(seen[0] && seen[1]);
     EXPECT_EQ(AStarPath(Map({"##"})).RandomCanRun(), nullptr);
+}
+
+// The greedy walk exactly as its rules read, over plain flags: what the grid must match.
+std::string ReferenceWalk(std::vector<char> open, int sizeY, int sizeX, int sx, int sy, int ex,
+                          int ey) {
+    auto at = [&](int x, int y) -> char& { return open[static_cast<size_t>(x * sizeY + y)]; };
+    std::vector<std::pair<int, int>> route{{sx, sy}};
+    at(sx, sy) = 0;
+    while (!route.empty() && route.back() != std::make_pair(ex, ey)) {
+        auto [x, y] = route.back();
+        const int steps[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+        int best = -1, bestDistance = 0;
+        for (int s = 0; s < 4; ++s) {
+            int nx = x + steps[s][0], ny = y + steps[s][1];
+            if (nx < 0 || nx >= sizeX || ny < 0 || ny >= sizeY || !at(nx, ny)) continue;
+            int d = std::abs(ex - nx) + std::abs(ey - ny);
+            if (best < 0 || d < bestDistance) best = s, bestDistance = d;
+        }
+        if (best < 0) {
+            route.pop_back();
+            continue;
+        }
+        route.push_back({x + steps[best][0], y + steps[best][1]});
+        at(route.back().first, route.back().second) = 0;
+    }
+    std::string out;
+    for (auto [x, y] : route) out += "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+    return out;
+}
+
+// Random maps, searched again and again on one grid: routes and the visited cells must be the
+// rules' own, and cells a script took out are avoided like blocked ones.
+TEST(AStarPath, RoutesOnRandomMapsFollowTheRules) {
+    std::mt19937 rng(7);
+    std::bernoulli_distribution blocked(0.3);
+    for (int map = 0; map < 30; ++map) {
+        const int sizeX = 5 + map, sizeY = 40 - map;
+        std::vector<std::string> rows(static_cast<size_t>(sizeY), std::string(sizeX, '.'));
+        for (auto& row : rows)
+            for (char& c : row) c = blocked(rng) ? '#' : '.';
+        AStarPath grid(Map(rows));
+        std::uniform_int_distribution<int> px(0, sizeX - 1), py(0, sizeY - 1);
+        for (int query = 0; query < 4; ++query) {
+            int sx = px(rng), sy = py(rng), ex = px(rng), ey = py(rng);
+            if (query == 3) {  // a script blocks a cell through its point
+                int bx = px(rng), by = py(rng);
+                grid.GetPoint(bx, by)->canRun = false;
+                rows[static_cast<size_t>(by)][static_cast<size_t>(bx)] = '#';
+            }
+            std::vector<char> open(static_cast<size_t>(sizeX * sizeY));
+            for (int x = 0; x < sizeX; ++x)
+                for (int y = 0; y < sizeY; ++y)
+                    open[static_cast<size_t>(x * sizeY + y)] =
+                        rows[static_cast<size_t>(y)][static_cast<size_t>(x)] == '.';
+            const std::string expected = ReferenceWalk(open, sizeY, sizeX, sx, sy, ex, ey);
+            EXPECT_EQ(Route(grid.FindPath(grid.GetPoint(sx, sy), grid.GetPoint(ex, ey))),
+                      expected)
+                << "map " << map << " query " << query;
+        }
+    }
+}
+
+TEST(AStarPath, WalkableCellsAreListedInTextOrderAcrossLargeMaps) {
+    std::mt19937 rng(3);
+    std::bernoulli_distribution blocked(0.4);
+    std::vector<std::string> rows(37, std::string(41, '.'));
+    for (auto& row : rows)
+        for (char& c : row) c = blocked(rng) ? '#' : '.';
+    AStarPath grid(Map(rows));
+    std::vector<std::string> expected, listed;
+    for (int x = 0; x < 41; ++x)
+        for (int y = 0; y < 37; ++y)
+            if (rows[static_cast<size_t>(y)][static_cast<size_t>(x)] == '.')
+                expected.push_back(std::to_string(x) + "," + std::to_string(y));
+    for (size_t i = 0; i < grid.canRun.size(); ++i)
+        listed.push_back(std::to_string(grid.canRun[i].X) + "," + std::to_string(grid.canRun[i].Y));
+    EXPECT_EQ(listed, expected);
+    EXPECT_THROW(grid.canRun[grid.canRun.size()], std::out_of_range);
 }
 
 TEST(AStarPoint, ComparesAndMeasures) {

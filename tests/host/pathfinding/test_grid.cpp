@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -21,6 +22,40 @@ TEST(Grid, RefusesSizesCostsAndMovesItCannotHonour) {
     std::vector<Offset> many(Grid::kMaxMoves + 1, Offset{1, 0, 1.0f});
     EXPECT_THROW(grid.GetPath({0, 0}, {2, 0}, many), std::invalid_argument);
     EXPECT_THROW(grid.GetCellCost({3, 0}), std::out_of_range);
+}
+
+// Ground where the rectangle between start and end costs the least there is, around it costs
+// or walls that make detours dearer, under every order of the four moves and two cost factors:
+// the routes must be the rules' own, step for step, in every direction.
+TEST(Grid, RoutesAcrossOpenGroundFollowTheRules) {
+    std::mt19937 rng(4096);
+    std::vector<Offset> pattern = {{-1, 0, 1.0f}, {0, -1, 1.0f}, {1, 0, 1.0f}, {0, 1, 1.0f}};
+    std::uniform_int_distribution<int> side(1, 24), cost(1, 9);
+    std::bernoulli_distribution blocked(0.2), open(0.5);
+    for (int map = 0; map < 200; ++map) {
+        std::shuffle(pattern.begin(), pattern.end(), rng);
+        for (Offset& move : pattern) move.Cost = map % 3 == 0 ? 2.0f : 1.0f;
+        Grid grid(side(rng), side(rng));
+        std::uniform_int_distribution<int> px(0, grid.DimX - 1), py(0, grid.DimY - 1);
+        Position start{px(rng)}, end{px(rng)};
+        start.Y = py(rng);
+        end.Y = py(rng);
+        const bool surrounded = open(rng);
+        for (int y = 0; y < grid.DimY; ++y)
+            for (int x = 0; x < grid.DimX; ++x) {
+                bool inside = x >= std::min(start.X, end.X) && x <= std::max(start.X, end.X) &&
+                              y >= std::min(start.Y, end.Y) && y <= std::max(start.Y, end.Y);
+                if (inside && map % 10 == 9 && x == end.X && y != end.Y)
+                    grid.SetCellCost({x, y}, 2.0f);  // not open after all: searched
+                else if (!inside && surrounded)
+                    grid.SetCellCost({x, y}, blocked(rng) ? Grid::kInfinity
+                                                          : static_cast<float>(cost(rng)));
+            }
+        EXPECT_EQ(grid.GetPath(start, end, pattern),
+                  gridtest::SortedListSearch(grid.Weights(), grid.DimX, grid.DimY, start, end,
+                                             pattern))
+            << "map " << map << " from " << start.ToString() << " to " << end.ToString();
+    }
 }
 
 // Patterns other than the four moves: diagonal steps that cost at least the distance they cover

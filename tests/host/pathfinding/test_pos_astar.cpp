@@ -169,7 +169,9 @@ TEST_F(PosAStarTest, PlacesCellsAndPicksWalkableOnes) {
     finder->SetMapWidthAndHeigth(8, 4);
     EXPECT_EQ(finder->GetPosition({0, 0}), (Vector3{-3, -1, 0}));
     EXPECT_EQ(finder->GetPosition({3, 1}), (Vector3{3, 1, 0}));
-    EXPECT_EQ(Text(finder->canRun), "(0,1)(1,0)(1,1)(2,1)(3,0)(3,1)");
+    std::vector<Position> walkable;
+    for (size_t i = 0; i < finder->canRun.size(); ++i) walkable.push_back(finder->canRun[i]);
+    EXPECT_EQ(Text(walkable), "(0,1)(1,0)(1,1)(2,1)(3,0)(3,1)");
     engine::Random::InitState(5);
     for (int i = 0; i < 32; ++i) {
         auto p = finder->RandomCanRun();
