@@ -81,14 +81,12 @@ void SoftwareRenderer::Render(Engine& engine) {
         } else {
             SDL_RenderSetClipRect(renderer_, nullptr);
         }
-        Node* node = item.graphic->GetNode();
-        Vector3 origin = RectTransform::TransformPoint(node, {0, 0, 0});
-        Vector3 scale = RectTransform::LossyScale(node);
+        Matrix4x4 toWorld = RectTransform::LocalToWorld(item.graphic->GetNode());
         vertices.clear();
         for (const UIVertex& v : vh.vertices) {
-            float x = origin.x + v.position.x * scale.x, y = origin.y + v.position.y * scale.y;
+            Vector3 p = toWorld.MultiplyPoint({v.position.x, v.position.y, 0});
             vertices.push_back(
-                {{x, h - y},
+                {{p.x, h - p.y},
                  {Channel(v.color.r), Channel(v.color.g), Channel(v.color.b), Channel(v.color.a)},
                  {v.uv.x, 1 - v.uv.y}});
         }

@@ -1,5 +1,7 @@
 #include "engine/ui/Graphic.h"
 
+#include <algorithm>
+
 #include "engine/core/Node.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
@@ -35,8 +37,13 @@ void Graphic::OnPopulateMesh(VertexHelper& vh) {
 bool Graphic::ContainsWorldPoint(Vector2 p) const {
     RectTransform* rect = GetRectTransform();
     if (!rect) return false;
-    auto c = rect->GetWorldCorners();
-    return p.x >= c[0].x && p.x <= c[2].x && p.y >= c[0].y && p.y <= c[2].y;
+    // In the rectangle's own space, where a rotated rectangle is axis-aligned again.
+    Vector3 local = RectTransform::InverseTransformPoint(GetNode(), {p.x, p.y, 0});
+    Rect r = rect->GetRect();
+    auto between = [](float v, float a, float b) {
+        return v >= std::min(a, b) && v <= std::max(a, b);
+    };
+    return between(local.x, r.x, r.x + r.width) && between(local.y, r.y, r.y + r.height);
 }
 
 }  // namespace engine
