@@ -39,6 +39,18 @@ const std::pair<const char*, const char*> kSurface[] = {
      "InvalidateBounds InvalidateRender InvalidateData Refresh Rebuild Clear SetDataCount "
      "onCreate= onUpdate= padding= DataCount= ItemRenderer="},
     {"UIComListener", "Get onChange= onSubmit= data="},
+    {"UISpriteAnimation",
+     "SetAnimData SetAnimSprite StartAnim Play Stop SetSprites onComplete= sprites= fps= isPlay= "
+     "isLoop= isSnap= isDestroyOnFinish= Length:"},
+    {"UIRoleAnimation",
+     "SetAnimData SetAnimSprite StartAnim Play Stop SetAct SetSprites ani_Act= onComplete= "
+     "hCount= VCount= fps= isSnap= isLoop= isPlay= sprites= Length:"},
+    {"UITextureAnimation",
+     "Play SetStop SetAction SetSprite SetTexture texture= hCount= VCount= Fps= isNative= loop="},
+    {"UIImageAnimation",
+     "RebuildData RebuildRect RebuildTexture RebuildAll Play Stop onComplete= texture= hCount= "
+     "vCount= fps= dir= times= isPlay="},
+    {"UITextAnimation", "time= count="},
 };
 
 TEST(UiBindings, ScriptsSeeEveryListedMember) {
@@ -77,7 +89,8 @@ TEST(UiBindings, ListenersOfferEachGetForm) {
 TEST(UiBindings, TemplateOnlyComponentsStayOutOfScripts) {
     auto annotations = engine::lua::GenerateAnnotations(engine::TypeRegistry::Instance());
     for (const char* name : {"UIDelayCall", "EventListener", "UINativeAdjustor", "UIAdaptive",
-                             "UIPixelPerfectCamera", "UISortingOrder"}) {
+                             "UIPixelPerfectCamera", "UISortingOrder", "PathMoveAnim",
+                             "AnimUpdateMode"}) {
         SCOPED_TRACE(name);
         const engine::TypeInfo* type = engine::TypeRegistry::Instance().Find(name);
         ASSERT_NE(type, nullptr);
