@@ -51,6 +51,20 @@ const std::pair<const char*, const char*> kSurface[] = {
      "RebuildData RebuildRect RebuildTexture RebuildAll Play Stop onComplete= texture= hCount= "
      "vCount= fps= dir= times= isPlay="},
     {"UITextAnimation", "time= count="},
+    {"UIProgressBar",
+     "ChangeValueToText TweenToValue RawValue= Offest= Type= FrontGroundFillBackGround= "
+     "AutoSetPivot= AutoSetAnchor= Foreground= Background= TextValue= Value="},
+    {"UIScrollNumber", "Play Clear count= time= ease="},
+    {"UIScrollPage",
+     "MoveToPage OnBeginDrag OnEndDrag currentPage= nextPageThreshold= springStrength= offset= "
+     "isAbsolute= onBegin= onEnd= onFinish="},
+    {"UIScrollRect", "SetPosition"},
+    {"UIContentSize",
+     "AddRect Caculate Resetting targetRect= childRect= heigthOffset= widthOffset= elideWidth= "
+     "firstHight= elideFirst="},
+    {"UIFollower", "follow= offset="},
+    {"UIStreamImage", "SetRawImage LoadStream LoadStreamAsset LoadURL path="},
+    {"RawImageLoad", "SetDirty m_IsDirty= source="},
 };
 
 TEST(UiBindings, ScriptsSeeEveryListedMember) {
