@@ -169,6 +169,18 @@ struct ValueTraits<const TypeInfo*> {
     }
 };
 
+// An argument that did not convert, by its position among the parameters (0 is the first), so
+// that the message can name the parameter.
+class ArgumentError : public std::invalid_argument {
+public:
+    ArgumentError(size_t index, const std::string& what)
+        : std::invalid_argument("argument " + std::to_string(index + 1) + ": " + what),
+          index(index),
+          reason(what) {}
+    size_t index;
+    std::string reason;
+};
+
 namespace detail {
 
 inline PropertyInfo MakeProperty(const std::string& name, TypeNameFn typeName, bool isStatic) {
@@ -220,13 +232,24 @@ decltype(auto) Arg(const Value& v) {
         return ValueTraits<Bare<A>>::From(v);
 }
 
+template <class A>
+decltype(auto) ArgAt(std::span<const Value> args, size_t i) {
+    try {
+        return Arg<A>(args[i]);
+    } catch (const ArgumentError&) {
+        throw;
+    } catch (const std::invalid_argument& e) {
+        throw ArgumentError(i, e.what());
+    }
+}
+
 template <class R, class... A, class F, size_t... I>
 Value CallWith(F& fn, std::span<const Value> args, std::index_sequence<I...>) {
     if constexpr (std::is_void_v<R>) {
-        fn(Arg<A>(args[I])...);
+        fn(ArgAt<A>(args, I)...);
         return {};
     } else {
-        return ValueTraits<Bare<R>>::To(fn(Arg<A>(args[I])...));
+        return ValueTraits<Bare<R>>::To(fn(ArgAt<A>(args, I)...));
     }
 }
 

@@ -1,6 +1,6 @@
 #include "host/ui/RawImageLoad.h"
 
-#include "host/core/MgrUtil.h"
+#include "host/startup/MgrUtil.h"
 #include "host/resources/AssetGameMgr.h"
 
 namespace host {

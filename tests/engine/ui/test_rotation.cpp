@@ -8,7 +8,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/io/Device.h"
-#include "engine/render/SoftwareRenderer.h"
+#include "engine/render/ScreenRenderer.h"
 #include "engine/ui/EventHandlers.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/GraphicRaycaster.h"
@@ -82,9 +82,9 @@ TEST_F(RotationTest, CornersTurnAboutThePivotThroughTheWholeChain) {
 }
 
 TEST_F(RotationTest, ARotatedBarIsHitWhereItIsDrawn) {
-    SoftwareRenderer renderer(200, 200);
-    renderer.Render(engine);
-    auto pixels = renderer.Pixels();
+    auto renderer = ScreenRenderer::CreateHeadless(200, 200);
+    renderer->Render(engine);
+    auto pixels = renderer->Pixels();
     auto white = [&](int x, int yUp) {
         size_t i = (static_cast<size_t>(199 - yUp) * 200 + x) * 4;
         return pixels[i] == 255 && pixels[i + 1] == 255 && pixels[i + 2] == 255;
