@@ -164,7 +164,7 @@ void Dropdown::Show() {
     auto* itemRect = firstCopy->GetComponent<RectTransform>();
     float height = itemRect ? itemRect->GetSize().y : 0;
     Vector2 start = itemRect ? itemRect->anchoredPosition : Vector2{};
-    auto itemTemplate = Template::FromNode(firstCopy);
+    auto itemTemplate = Template::FromNode(itemPattern);
     Object::DestroyImmediate(firstCopy);
     items_.clear();
     for (size_t i = 0; i < options.size(); ++i) {

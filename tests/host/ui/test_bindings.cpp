@@ -65,6 +65,7 @@ const std::pair<const char*, const char*> kSurface[] = {
     {"UIFollower", "follow= offset="},
     {"UIStreamImage", "SetRawImage LoadStream LoadStreamAsset LoadURL path="},
     {"RawImageLoad", "SetDirty m_IsDirty= source="},
+    {"UIDropdown", "AddOption RemoveOption Clear Refresh AddEvent ShowDropItem"},
 };
 
 TEST(UiBindings, ScriptsSeeEveryListedMember) {
