@@ -5,6 +5,7 @@
 
 #include "engine/core/Node.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
@@ -57,6 +58,11 @@ void Graphic::BuildMesh(VertexHelper& vh) {
         if (auto* effect = dynamic_cast<IMeshModifier*>(component.get());
             effect && !component->IsDestroyed() && effect->IsActiveModifier())
             effect->ModifyMesh(vh);
+    Color t = tint;
+    t.a *= CanvasGroup::AlphaOf(GetNode());
+    if (t == Color{1, 1, 1, 1}) return;
+    for (UIVertex& v : vh.vertices)
+        v.color = {v.color.r * t.r, v.color.g * t.g, v.color.b * t.b, v.color.a * t.a};
 }
 
 void Graphic::OnPopulateMesh(VertexHelper& vh) {
