@@ -12,13 +12,13 @@ function widgetscreen.show(parent)
 
     local pages = Util.Find(screen, "Pages"):GetComponent("UIScrollPage")
     pages.onFinish = function(page) print("page " .. page) end
-    -- The roller and the pages measure themselves when they start, on the next frame.
+    -- The roller and the pages measure themselves when they start; they move a moment later
+    -- (the roller's passing digits are random, so a first frame shows none of them).
     coroutine.start(function()
-        coroutine.step()
+        coroutine.wait(0.3)
         Util.Find(screen, "Number"):GetComponent("UIScrollNumber"):Play(7, function()
             print("the number stopped at 7")
         end)
-        coroutine.wait(0.5)
         pages:MoveToPage(2)
     end)
 
@@ -26,7 +26,7 @@ function widgetscreen.show(parent)
     for _, name in ipairs({"Sword", "Shield", "Potion"}) do pick:AddOption(name, nil) end
     pick:Refresh()
     pick:AddEvent(function(index) print("picked option " .. index) end,
-                  function(text, item) print("listed " .. text) end)
+                  function(text) print("listed " .. text) end)
 
     Util.RotateTo(Util.Find(screen, "Marker"), {0, 0, -360}, 2, true)
     Util.Find(screen, "Field"):GetComponent("InputField").text = "Hero"
