@@ -71,16 +71,24 @@ TEST_F(FrameTest, SpriteFlipBookLoopsOrEndsOnce) {
 
     auto done = uitest::MakeRecorder();
     engine::Object* reported = nullptr;
-    done->onCall = [&](const std::vector<Value>& args) { reported = args[0].AsObject(); };
+    bool playingAtEnd = true;
+    int shownAtEnd = -1;
+    // The node goes at the end of the frame: what it shows is looked at from the callback.
+    done->onCall = [&](const std::vector<Value>& args) {
+        reported = args[0].AsObject();
+        playingAtEnd = anim->isPlay;
+        shownAtEnd = Shown(image);
+    };
     anim->isLoop = false;
     anim->isDestroyOnFinish = true;
     anim->onComplete = done;
+    engine::Ref<engine::Node> alive(node);
     Steps(4, 0.125f);
-    EXPECT_FALSE(anim->isPlay);
-    EXPECT_EQ(Shown(image), 3) << "the last sprite stays";
+    EXPECT_FALSE(playingAtEnd);
+    EXPECT_EQ(shownAtEnd, 3) << "the last sprite stays";
     EXPECT_EQ(done->Count(), 1u);
     EXPECT_EQ(reported, node);
-    EXPECT_TRUE(node->IsDestroyed());
+    EXPECT_FALSE(alive) << "destroyed after its callback";
 }
 
 // Each component, with a frame time of exactly one step: which advance.
