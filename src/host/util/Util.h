@@ -110,6 +110,8 @@ public:
     static bool NetAvailable();
     static bool IsWifi();
     static void CopyText(const std::string& text);
+    // Plays a movie of the streaming assets full screen on black, until it ends or a touch.
+    static void PlayMovie(const std::string& name);
 
     // --- sprites and tweens --------------------------------------------------------------
     // A new sprite over the whole texture, pivot at its centre; null without a texture.
