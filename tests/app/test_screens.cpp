@@ -158,7 +158,6 @@ TEST_F(ListScreen, AReplayedFlingInAWindowScrollsTheList) {
     ExpectLooksLike(shot, "list_fling");
 }
 
-<<<<<<< HEAD
 // The demo's widget page early and after its animations have run a while: the bar has filled,
 // the number has rolled to 7, the cards have paged and the marker has turned.
 TEST_F(ListScreen, WidgetPageAtTwoFrames) {
@@ -170,13 +169,10 @@ TEST_F(ListScreen, WidgetPageAtTwoFrames) {
     ExpectLooksLike(late, "widgets_75");
 }
 
-TEST_F(ListScreen, ATapOnARowReachesItsScript) {
-=======
 // The tapped row's script runs, and the button click sound goes through the audio manager to
 // the sound device: the capture holds one click (peak 0.6 at the click volume 0.5) and nothing
 // else.
 TEST_F(ListScreen, ATapOnARowReachesItsScriptWithTheClickSound) {
->>>>>>> main
     fs::path session = Scratch() / "tap.txt";
     // 440 pixels from the top: the third row.
     std::ofstream(session) << "5 down 200 840\n6 up 200 840\n";
