@@ -97,8 +97,10 @@ protected:
         fs::path src = Scratch() / "demo";
         fs::remove_all(src);
         fs::copy(fs::path(GH_SOURCE_DIR) / "examples" / "demo", src, fs::copy_options::recursive);
+        // The list screen, or the screen module GH_DEMO_SCREEN names.
         std::ofstream(src / "lua" / "main.lua")
-            << "function main()\n    require(\"demo.listscreen\").show()\nend\n";
+            << "function main()\n    require(os.getenv(\"GH_DEMO_SCREEN\") or "
+               "\"demo.listscreen\").show()\nend\n";
         app::ContentPacker::Options pack;
         pack.source = src;
         pack.out = Scratch() / "packed";
@@ -154,6 +156,17 @@ TEST_F(ListScreen, AReplayedFlingInAWindowScrollsTheList) {
         Shoot("720x1280", "list_fling", "--window " + Frames(60) + " --input " + session.string());
     ::unsetenv("SDL_VIDEODRIVER");
     ExpectLooksLike(shot, "list_fling");
+}
+
+// The demo's widget page early and after its animations have run a while: the bar has filled,
+// the number has rolled to 7, the cards have paged and the marker has turned.
+TEST_F(ListScreen, WidgetPageAtTwoFrames) {
+    ::setenv("GH_DEMO_SCREEN", "demo.widgetscreen", 1);
+    fs::path early = Shoot("720x1280", "widgets_5", Frames(5));
+    fs::path late = Shoot("720x1280", "widgets_75", Frames(75));
+    ::unsetenv("GH_DEMO_SCREEN");
+    ExpectLooksLike(early, "widgets_5");
+    ExpectLooksLike(late, "widgets_75");
 }
 
 // The tapped row's script runs, and the button click sound goes through the audio manager to

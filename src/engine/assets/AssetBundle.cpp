@@ -223,11 +223,21 @@ std::vector<BundleAssetRecord> AssetBundle::ParseTableOfContents(
 // --- opening and closing ----------------------------------------------------------------------
 
 std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::filesystem::path& file) {
+    return Open(file, [&] { return ZipReader::Open(file); });
+}
+
+std::shared_ptr<AssetBundle> AssetBundle::LoadFromMemory(std::vector<uint8_t> bytes,
+                                                         const std::string& name) {
+    return Open(name, [&] { return ZipReader::OpenMemory(std::move(bytes), name); });
+}
+
+std::shared_ptr<AssetBundle> AssetBundle::Open(
+    const std::filesystem::path& file, const std::function<std::unique_ptr<ZipReader>()>& open) {
     const std::string name = file.string();
     std::unique_ptr<ZipReader> zip;
     std::string toc;
     try {
-        zip = ZipReader::Open(file);
+        zip = open();
         const ZipEntry* entry = zip->Find("bundle.json");
         if (!entry || entry->isDirectory) throw std::runtime_error("no bundle.json in the archive");
         toc = Text(zip->Read(*entry));

@@ -30,6 +30,9 @@ public:
     // begins with the file path: missing file, not a zip, truncated, no bundle.json, or a table
     // of contents ParseTableOfContents refuses.
     static std::shared_ptr<AssetBundle> LoadFromFile(const std::filesystem::path& file);
+    // The same for a bundle's bytes; `name` stands for the file.
+    static std::shared_ptr<AssetBundle> LoadFromMemory(std::vector<uint8_t> bytes,
+                                                       const std::string& name);
 
     // Parses bundle.json. Throws std::runtime_error beginning with `source` for text that is
     // not JSON (with line and column), a record without name, type or entry, an unknown type,
@@ -78,6 +81,9 @@ public:
     bool ContainsByName(const std::string& name) const { return Contains(name); }
 
 private:
+    static std::shared_ptr<AssetBundle> Open(
+        const std::filesystem::path& file, const std::function<std::unique_ptr<ZipReader>()>& open);
+
     struct Item {
         size_t record = 0;
         size_t sub = kMain;

@@ -7,7 +7,7 @@
 namespace engine {
 namespace {
 
-constexpr size_t kKeys = static_cast<size_t>(KeyCode::Backspace) + 1;
+constexpr size_t kKeys = static_cast<size_t>(KeyCode::Tab) + 1;
 
 struct KeyState {
     bool held = false;

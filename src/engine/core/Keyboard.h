@@ -4,7 +4,7 @@ namespace engine {
 
 class Engine;
 
-enum class KeyCode { Escape, Return, Space, Backspace };
+enum class KeyCode { Escape, Return, Space, Backspace, Delete, Left, Right, Up, Down, Home, End, Tab };
 
 // Key state as the frame sees it. A window backend (or a test) reports presses and releases
 // between frames; they count for the next frame, so a key that went down and up again before

@@ -1,5 +1,7 @@
 #include "engine/core/SceneLoader.h"
 
+#include <map>
+
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
@@ -171,9 +173,87 @@ std::shared_ptr<Template> Template::Parse(const std::string& text, const std::st
     return t;
 }
 
+namespace {
+
+// The copy of a subtree: nodes and components first, members once everything exists, so a
+// member may point anywhere inside the copy.
+class TreeCopy {
+public:
+    Node* Copy(const Node& source, Node* parent, Engine& engine) {
+        Node* node = Node::Create(source.GetName(), parent, &engine);
+        counterpart_[&source] = node;
+        node->SetTag(source.GetTag());
+        node->localPosition = source.localPosition;
+        node->localEulerAngles = source.localEulerAngles;
+        node->localScale = source.localScale;
+        if (parent) node->SetActive(source.GetActiveSelf());
+        for (const auto& c : source.Components()) {
+            if (c->IsDestroyed() || !c->GetType().addTo) continue;
+            Component* copy = c->GetType().addTo(*node);
+            counterpart_[c.get()] = copy;
+            components_.push_back({c.get(), copy});
+        }
+        for (const auto& child : source.Children()) Copy(*child, node, engine);
+        return node;
+    }
+    void CopyMembers() {
+        for (auto [from, to] : components_) {
+            std::vector<const TypeInfo*> chain;
+            for (const TypeInfo* t = &from->GetType(); t; t = t->base) chain.insert(chain.begin(), t);
+            for (const TypeInfo* t : chain)
+                for (const PropertyInfo& p : t->properties) {
+                    if (p.isStatic || !p.readable || !p.writable || !p.get || !p.set) continue;
+                    // A member the copy cannot take (a value only its original could hold)
+                    // keeps the copy's default.
+                    try {
+                        p.set(to, Remap(p.get(from)));
+                    } catch (const std::exception&) {
+                    }
+                }
+        }
+    }
+
+private:
+    Value Remap(const Value& v) const {
+        if (v.IsList()) {
+            ValueList out;
+            for (const Value& e : v.AsList()) out.push_back(Remap(e));
+            return Value(std::move(out));
+        }
+        if (v.IsObject())
+            if (auto it = counterpart_.find(v.AsObject()); it != counterpart_.end())
+                return Value(it->second);
+        return v;
+    }
+
+    std::map<const Object*, Object*> counterpart_;
+    std::vector<std::pair<Component*, Component*>> components_;
+};
+
+}  // namespace
+
+std::shared_ptr<Template> Template::FromNode(Node* prototype) {
+    if (!prototype) return nullptr;
+    auto t = std::make_shared<Template>();
+    t->prototype_ = prototype;
+    t->source_ = prototype->GetPath();
+    t->name_ = prototype->GetName();
+    return t;
+}
+
 Node* Template::Instantiate(Node* parent, Engine* engine) const {
     Engine& e = parent ? parent->GetEngine() : *(engine ? engine : Engine::Current());
-    Node* node = SceneLoader::BuildNode(*description_, parent, e, source_);
+    Node* node = nullptr;
+    if (description_) {
+        node = SceneLoader::BuildNode(*description_, parent, e, source_);
+    } else {
+        Node* prototype = prototype_.Get();
+        if (!prototype) throw std::runtime_error(source_ + ": the template's node is gone");
+        BuildScope scope(e);
+        TreeCopy copy;
+        node = copy.Copy(*prototype, parent, e);
+        copy.CopyMembers();
+    }
     node->SetName(name_ + "(Clone)");
     return node;
 }

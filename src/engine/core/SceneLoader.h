@@ -32,6 +32,11 @@ public:
     // Throws std::runtime_error naming `source` when the text is not a node description.
     static std::shared_ptr<Template> Parse(const std::string& text, const std::string& source);
 
+    // A template that copies a live node (a list's renderer kept in the screen itself): its
+    // subtree, components and their readable and writable members, with references inside
+    // the subtree pointing into the copy. The copy is active whatever the original is.
+    static std::shared_ptr<Template> FromNode(Node* prototype);
+
     // Builds an instance named "<name>(Clone)" below `parent` (a root when null).
     Node* Instantiate(Node* parent, Engine* engine = nullptr) const;
     const std::string& Source() const { return source_; }
@@ -39,6 +44,7 @@ public:
 
 private:
     std::shared_ptr<nlohmann::json> description_;
+    Ref<Node> prototype_;
     std::string source_;
 };
 

@@ -45,11 +45,34 @@ std::unique_ptr<ZipReader> ZipReader::Open(const std::filesystem::path& path) {
     return reader;
 }
 
+std::unique_ptr<ZipReader> ZipReader::OpenMemory(std::vector<uint8_t> bytes,
+                                                 const std::filesystem::path& name) {
+    if (bytes.empty()) FailOpen(name, "Not a zip archive (empty file)");
+    // The buffer moves into the reader before libzip sees it, so it lives as long as the
+    // archive that reads from it.
+    std::unique_ptr<ZipReader> reader(new ZipReader(name, nullptr));
+    reader->memory_ = std::move(bytes);
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source =
+        zip_source_buffer_create(reader->memory_.data(), reader->memory_.size(), 0, &error);
+    if (!source) FailOpen(name, LibzipMessage(&error));
+    zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
+    if (!archive) {
+        zip_source_free(source);
+        FailOpen(name, LibzipMessage(&error));
+    }
+    zip_error_fini(&error);
+    reader->archive_ = archive;
+    reader->LoadEntries();
+    return reader;
+}
+
 ZipReader::ZipReader(std::filesystem::path path, zip_t* archive)
     : path_(std::move(path)), archive_(archive) {}
 
 ZipReader::~ZipReader() {
-    zip_discard(archive_);
+    if (archive_) zip_discard(archive_);
 }
 
 void ZipReader::LoadEntries() {

@@ -35,6 +35,10 @@ class ZipReader {
 public:
     // Throws std::runtime_error naming the file when it is missing, not a zip or truncated.
     static std::unique_ptr<ZipReader> Open(const std::filesystem::path& path);
+    // An archive held in memory (a bundle read from inside the package); `name` stands for
+    // the file in messages. Throws like Open.
+    static std::unique_ptr<ZipReader> OpenMemory(std::vector<uint8_t> bytes,
+                                                 const std::filesystem::path& name);
 
     ZipReader(const ZipReader&) = delete;
     ZipReader& operator=(const ZipReader&) = delete;
@@ -89,6 +93,7 @@ private:
     };
 
     std::filesystem::path path_;
+    std::vector<uint8_t> memory_;  // the archive itself, for one opened from memory
     zip_t* archive_;
     std::vector<ZipEntry> entries_;
     std::unordered_map<std::string, size_t, NameHash, std::equal_to<>> byName_;

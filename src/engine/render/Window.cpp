@@ -9,6 +9,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Keyboard.h"
+#include "engine/ui/TextInput.h"
 #include "engine/render/GlesRenderer.h"
 #include "engine/ui/EventSystem.h"
 
@@ -94,9 +95,30 @@ std::optional<KeyCode> ToKeyCode(SDL_Keycode key) {
     }
 }
 
+// The keys that edit text, repeats included (a held Backspace keeps deleting).
+std::optional<KeyCode> ToEditKey(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_BACKSPACE: return KeyCode::Backspace;
+        case SDLK_DELETE: return KeyCode::Delete;
+        case SDLK_LEFT: return KeyCode::Left;
+        case SDLK_RIGHT: return KeyCode::Right;
+        case SDLK_UP: return KeyCode::Up;
+        case SDLK_DOWN: return KeyCode::Down;
+        case SDLK_HOME: return KeyCode::Home;
+        case SDLK_END: return KeyCode::End;
+        case SDLK_TAB: return KeyCode::Tab;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return KeyCode::Return;
+        default: return std::nullopt;
+    }
+}
+
 // Keys reach the key state whether or not the UI is up, so the back key works during the boot.
 void ReportKey(const SDL_KeyboardEvent& key) {
+    std::optional<KeyCode> edit = ToEditKey(key.keysym.sym);
+    if (edit && key.type == SDL_KEYDOWN) TextInput::Key(*edit);
     std::optional<KeyCode> code = ToKeyCode(key.keysym.sym);
+    if (!code) code = edit;
     if (!code || key.repeat) return;
     if (key.type == SDL_KEYDOWN)
         Keyboard::Press(*code);
@@ -113,6 +135,8 @@ void Window::PumpEvents() {
     while (SDL_PollEvent(&ev)) {
         if (ev.type == SDL_QUIT) engine_.Quit();
         if (ev.type == SDL_KEYDOWN || ev.type == SDL_KEYUP) ReportKey(ev.key);
+        if (ev.type == SDL_TEXTINPUT) TextInput::Commit(ev.text.text);
+        if (ev.type == SDL_TEXTEDITING) TextInput::Compose(ev.edit.text);
         if (!es || ev.type == SDL_QUIT) continue;
         if (ev.type == SDL_MOUSEBUTTONDOWN && ev.button.button == SDL_BUTTON_LEFT) {
             mouseDown_ = true;
@@ -125,6 +149,13 @@ void Window::PumpEvents() {
         }
     }
     if (es) es->ProcessQueued();
+    // The input method is on only while a field has the focus, as a phone's keyboard would be.
+    if (TextInput::Wanted() != (SDL_IsTextInputActive() == SDL_TRUE)) {
+        if (TextInput::Wanted())
+            SDL_StartTextInput();
+        else
+            SDL_StopTextInput();
+    }
 }
 
 void Window::Present() {

@@ -66,6 +66,11 @@ Value FromTweenValue(const TweenValue& t) {
 
 int SizeOf(const Value& end) {
     if (end.IsNumber()) return 1;
+    if (const ValueStruct* s = end.AsStruct()) {
+        if (s->kind == ValueKind::Vector2) return 2;
+        if (s->kind == ValueKind::Vector3) return 3;
+        if (s->kind == ValueKind::Color) return 4;
+    }
     if (end.IsList() && end.AsList().size() >= 2) return std::min<int>(end.AsList().size(), 4);
     throw std::invalid_argument("Tweening.To: the end value must be a number, a vector or a colour");
 }

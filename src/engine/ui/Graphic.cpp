@@ -1,9 +1,11 @@
 #include "engine/ui/Graphic.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "engine/core/Node.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
@@ -56,6 +58,11 @@ void Graphic::BuildMesh(VertexHelper& vh) {
         if (auto* effect = dynamic_cast<IMeshModifier*>(component.get());
             effect && !component->IsDestroyed() && effect->IsActiveModifier())
             effect->ModifyMesh(vh);
+    Color t = tint;
+    t.a *= CanvasGroup::AlphaOf(GetNode());
+    if (t == Color{1, 1, 1, 1}) return;
+    for (UIVertex& v : vh.vertices)
+        v.color = {v.color.r * t.r, v.color.g * t.g, v.color.b * t.b, v.color.a * t.a};
 }
 
 void Graphic::OnPopulateMesh(VertexHelper& vh) {
@@ -65,8 +72,13 @@ void Graphic::OnPopulateMesh(VertexHelper& vh) {
 bool Graphic::ContainsWorldPoint(Vector2 p) const {
     RectTransform* rect = GetRectTransform();
     if (!rect) return false;
-    auto c = rect->GetWorldCorners();
-    return p.x >= c[0].x && p.x <= c[2].x && p.y >= c[0].y && p.y <= c[2].y;
+    // In the rectangle's own space, where a rotated rectangle is axis-aligned again.
+    Vector3 local = RectTransform::InverseTransformPoint(GetNode(), {p.x, p.y, 0});
+    Rect r = rect->GetRect();
+    auto between = [](float v, float a, float b) {
+        return v >= std::min(a, b) && v <= std::max(a, b);
+    };
+    return between(local.x, r.x, r.x + r.width) && between(local.y, r.y, r.y + r.height);
 }
 
 Graphic* BaseMeshEffect::graphic() const {

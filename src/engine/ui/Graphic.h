@@ -26,6 +26,9 @@ class Graphic : public Behaviour {
 public:
     Color color;
     bool raycastTarget = true;
+    // A state tint laid over the colour (a selectable's pressed or disabled look), kept apart
+    // so the colour itself stays what the template or script set.
+    Color tint{1, 1, 1, 1};
 
     RectTransform* GetRectTransform() const;
     Canvas* GetCanvas() const;

@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 
 namespace engine {
@@ -33,7 +34,7 @@ std::vector<Graphic*> GraphicRaycaster::RaycastAll(Engine& engine, Vector2 p) {
         Graphic* g = it->graphic;
         if (it->op == Canvas::MaskOp::PopMask) continue;
         if (g->raycastTarget && InClip(it->clip, p) && g->ContainsWorldPoint(p) &&
-            UnderRaycaster(g->GetNode()))
+            UnderRaycaster(g->GetNode()) && CanvasGroup::BlocksRaycastsAt(g->GetNode()))
             hits.push_back(g);
     }
     return hits;

@@ -14,25 +14,22 @@ GH_TYPE(Image, "Image") {
     t.Method("SetNativeSize", &Image::SetNativeSize);
 }
 
-void Image::SetSpriteValue(const Value& value) {
+std::shared_ptr<Sprite> Image::ResolveSprite(const Value& value) {
     if (value.IsString()) {
         // A sprite of a loaded bundle by its asset path, else a built-in image.
         if (auto sprite = std::dynamic_pointer_cast<Sprite>(
-                AssetBundle::ResolveReference(value.AsString(), &Sprite::StaticType()))) {
-            sprite_ = sprite;
-            return;
-        }
+                AssetBundle::ResolveReference(value.AsString(), &Sprite::StaticType())))
+            return sprite;
         auto texture = Resources::LoadTexture(value.AsString());
-        sprite_ = texture ? std::make_shared<Sprite>(
-                                texture, Rect{0, 0, static_cast<float>(texture->width()),
-                                              static_cast<float>(texture->height())})
-                          : nullptr;
-        return;
+        return texture ? std::make_shared<Sprite>(
+                             texture, Rect{0, 0, static_cast<float>(texture->width()),
+                                           static_cast<float>(texture->height())})
+                       : nullptr;
     }
     Object* object = value.IsObject() ? value.AsObject() : nullptr;
     auto* sprite = dynamic_cast<Sprite*>(object);
     if (!value.IsNil() && !sprite) throw std::invalid_argument("expected a Sprite");
-    sprite_ = sprite ? std::static_pointer_cast<Sprite>(sprite->shared_from_this()) : nullptr;
+    return sprite ? std::static_pointer_cast<Sprite>(sprite->shared_from_this()) : nullptr;
 }
 
 void Image::SetNativeSize() {

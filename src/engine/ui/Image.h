@@ -17,7 +17,9 @@ public:
     void SetSprite(std::shared_ptr<Sprite> sprite) { sprite_ = std::move(sprite); }
     // Scripts and templates: a sprite object, nil, or the name of an image in the package's
     // built-in resources ("loading_marker" reads resources/loading_marker.png).
-    void SetSpriteValue(const Value& value);
+    void SetSpriteValue(const Value& value) { sprite_ = ResolveSprite(value); }
+    // The sprite such a value names; throws std::invalid_argument for a value of another kind.
+    static std::shared_ptr<Sprite> ResolveSprite(const Value& value);
     // Sizes the rectangle to the sprite's pixel size.
     void SetNativeSize();
     Texture2D* GetMainTexture() const override;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "engine/core/Keyboard.h"
 #include "engine/ui/EventHandlers.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIEvent.h"
@@ -10,29 +11,72 @@
 
 namespace engine {
 
-// A one-line text entry. A click focuses it; typed text changes it (announced at every change)
-// and the end of editing (submit, or focus lost) is announced with the final text.
+// A one-line text entry. A click focuses it; then typed text goes in at the caret (replacing
+// the selection), Backspace and Delete remove the selection or the character before or after
+// the caret, Left, Right, Home and End move the caret, and Return submits: onSubmit, then the
+// end of editing. An input method's composition shows at the caret until it is committed.
+// Every change of the text is announced; the end of editing (submit, or focus lost) is
+// announced with the final text.
+//
+// Content types keep out what does not belong (digits only for integers and PINs, one point
+// for decimals, letters and digits for alphanumerics); a password shows one '*' per character.
+// The character limit counts characters (code points), 0 for none.
 class InputField : public Behaviour, public IPointerClickHandler {
     GH_TYPE_BODY(InputField)
 
 public:
-    int characterLimit = 0;  // 0: no limit, else counted in bytes of UTF-8
+    enum ContentType {
+        Standard = 0,
+        Autocorrected = 1,
+        IntegerNumber = 2,
+        DecimalNumber = 3,
+        Alphanumeric = 4,
+        Name = 5,
+        EmailAddress = 6,
+        Password = 7,
+        Pin = 8,
+    };
+
+    int characterLimit = 0;
+    int contentType = Standard;
     UIEvent<const std::string&> onValueChanged;
     UIEvent<const std::string&> onEndEdit;
+    UIEvent<const std::string&> onSubmit;
 
     const std::string& GetText() const { return text_; }
+    // Set as given (cut to the limit), without the content type's filter.
     void SetText(std::string text);
     bool IsFocused() const { return focused_; }
-    void ActivateInputField() { focused_ = true; }
-    // Typed characters while focused; "\b" removes the last character.
-    void AppendText(const std::string& typed);
+    void ActivateInputField();
     void DeactivateInputField();
+    // Typing while focused; "\b" removes the character before the caret.
+    void AppendText(const std::string& typed);
+    // Caret and selection, in characters from the start; the selection runs between the
+    // anchor and the caret.
+    int GetCaretPosition() const { return caret_; }
+    void SetCaretPosition(int position);
+    int GetSelectionAnchor() const { return anchor_; }
+    void SelectAll();
+    const std::string& GetComposition() const { return composition_; }
     void SetTextComponent(const Value& v) { textComponent_.Set(v); }
     Text* GetTextComponent() const { return textComponent_.Get(GetNode()); }
     void OnPointerClick(PointerEventData*) override { ActivateInputField(); }
 
+protected:
+    void Update() override;
+    void OnDisable() override { DeactivateInputField(); }
+
 private:
+    void Insert(const std::string& typed);
+    void Erase(int from, int to);
+    void Key(KeyCode key);
+    bool Accepts(char32_t c, const std::u32string& before) const;
+    void Commit(std::u32string next, int caret);
+    void ShowLabel();
+
     std::string text_;
+    std::string composition_;
+    int caret_ = 0, anchor_ = 0;
     bool focused_ = false;
     UIRef<Text> textComponent_;
 };

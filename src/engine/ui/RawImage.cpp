@@ -1,5 +1,6 @@
 #include "engine/ui/RawImage.h"
 
+#include "engine/assets/AssetBundle.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Node.h"
 #include "engine/ui/RectTransform.h"
@@ -14,15 +15,17 @@ GH_TYPE(RawImage, "RawImage") {
     t.Method("SetNativeSize", &RawImage::SetNativeSize);
 }
 
-void RawImage::SetTextureValue(const Value& value) {
+std::shared_ptr<Texture2D> RawImage::ResolveTexture(const Value& value) {
     if (value.IsString()) {
-        texture_ = Resources::LoadTexture(value.AsString());
-        return;
+        if (auto texture = std::dynamic_pointer_cast<Texture2D>(
+                AssetBundle::ResolveReference(value.AsString(), &Texture2D::StaticType())))
+            return texture;
+        return Resources::LoadTexture(value.AsString());
     }
     Object* object = value.IsObject() ? value.AsObject() : nullptr;
     auto* texture = dynamic_cast<Texture2D*>(object);
     if (!value.IsNil() && !texture) throw std::invalid_argument("expected a Texture2D");
-    texture_ = texture ? std::static_pointer_cast<Texture2D>(texture->shared_from_this()) : nullptr;
+    return texture ? std::static_pointer_cast<Texture2D>(texture->shared_from_this()) : nullptr;
 }
 
 void RawImage::SetNativeSize() {

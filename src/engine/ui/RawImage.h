@@ -17,7 +17,10 @@ public:
     Texture2D* GetTexture() const { return texture_.get(); }
     void SetTexture(std::shared_ptr<Texture2D> texture) { texture_ = std::move(texture); }
     // A texture object, nil, or the name of an image in the package's built-in resources.
-    void SetTextureValue(const Value& value);
+    void SetTextureValue(const Value& value) { texture_ = ResolveTexture(value); }
+    // The texture such a value names (a bundle's asset path first, then a built-in image);
+    // throws std::invalid_argument for a value of another kind.
+    static std::shared_ptr<Texture2D> ResolveTexture(const Value& value);
     Texture2D* GetMainTexture() const override { return texture_.get(); }
     void SetNativeSize();
 

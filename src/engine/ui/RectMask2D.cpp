@@ -1,5 +1,7 @@
 #include "engine/ui/RectMask2D.h"
 
+#include <algorithm>
+
 #include "engine/core/Node.h"
 #include "engine/ui/RectTransform.h"
 
@@ -13,8 +15,16 @@ GH_TYPE(RectMask2D, "RectMask2D") {
 Rect RectMask2D::WorldRect() const {
     auto* rect = GetNode()->GetComponent<RectTransform>();
     if (!rect) return {};
+    // A turned mask clips to the bounds of its corners: clipping stays a screen rectangle.
     auto c = rect->GetWorldCorners();
-    return {c[0].x, c[0].y, c[2].x - c[0].x, c[2].y - c[0].y};
+    float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+    for (const Vector3& p : c) {
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
 }
 
 }  // namespace engine

@@ -94,20 +94,40 @@ Vector3 RectTransform::LocalPositionOf(const Node* node) {
     return node->localPosition;
 }
 
+namespace {
+
+bool Unrotated(const Node* n) {
+    return n->localEulerAngles == Vector3{};
+}
+
+}  // namespace
+
 Vector3 RectTransform::TransformPoint(const Node* node, Vector3 p) {
     for (const Node* n = node; n; n = n->GetParent()) {
         Vector3 s = n->localScale, t = LocalPositionOf(n);
-        p = {p.x * s.x + t.x, p.y * s.y + t.y, p.z * s.z + t.z};
+        p = {p.x * s.x, p.y * s.y, p.z * s.z};
+        if (!Unrotated(n)) p = Matrix4x4::Rotation(n->localEulerAngles).MultiplyVector(p);
+        p = p + t;
     }
     return p;
 }
 
+Matrix4x4 RectTransform::LocalToWorld(const Node* node) {
+    Matrix4x4 m;
+    for (const Node* n = node; n; n = n->GetParent())
+        m = Matrix4x4::TRS(LocalPositionOf(n), n->localEulerAngles, n->localScale) * m;
+    return m;
+}
+
 Vector3 RectTransform::InverseTransformPoint(const Node* node, Vector3 world) {
     if (!node) return world;
-    Vector3 p = InverseTransformPoint(node->GetParent(), world);
-    Vector3 s = node->localScale, t = LocalPositionOf(node);
+    Vector3 p = InverseTransformPoint(node->GetParent(), world) - LocalPositionOf(node);
+    if (!Unrotated(node))
+        p = Matrix4x4::Rotation(node->localEulerAngles).MultiplyVectorTransposed(p);
+    // A flattened axis maps to its middle rather than dividing by zero.
+    Vector3 s = node->localScale;
     auto div = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
-    return {div(p.x - t.x, s.x), div(p.y - t.y, s.y), div(p.z - t.z, s.z)};
+    return {div(p.x, s.x), div(p.y, s.y), div(p.z, s.z)};
 }
 
 void RectTransform::SetLocalPositionOf(Node* node, Vector3 local) {

@@ -4,6 +4,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/Matrix4x4.h"
 
 namespace engine {
 
@@ -12,8 +13,9 @@ class Node;
 // The rectangle of a UI node, placed relative to its parent's rectangle by anchors (fractions of
 // the parent), a pivot (fraction of itself), an anchored position and a size delta.
 //
-// The UI is laid out without rotation: a node's world transform is a scale and a translation,
-// which keeps hit tests, clipping and the software renderer exact and cheap.
+// Layout ignores rotation (anchors place the pivot as if nothing turned); the node's local
+// Euler angles and scale then turn and scale it about its pivot, for drawing, hit tests and
+// world corners alike. Clipping by a rotated mask uses the mask's axis-aligned bounds.
 class RectTransform : public Component {
     GH_TYPE_BODY(RectTransform)
 
@@ -45,6 +47,8 @@ public:
     // local position and scale.
     static Vector3 LocalPositionOf(const Node* node);
     static Vector3 TransformPoint(const Node* node, Vector3 local);
+    // The whole chain as one transform: a graphic's mesh goes through it to the screen.
+    static Matrix4x4 LocalToWorld(const Node* node);
     static Vector3 InverseTransformPoint(const Node* node, Vector3 world);
     static Vector3 LossyScale(const Node* node);
     // Moves a node so that its pivot sits at `local` in its parent's space (UI nodes through

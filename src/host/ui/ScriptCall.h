@@ -1,6 +1,9 @@
 #pragma once
 
 #include <array>
+#include <functional>
+#include <memory>
+#include <span>
 #include <type_traits>
 
 #include "engine/core/ScriptFunction.h"
@@ -22,6 +25,23 @@ void ScriptCall(const engine::ScriptFunctionRef& fn, const A&... args) {
     if (!fn) return;
     std::array<engine::Value, sizeof...(A)> values{ToScriptValue(args)...};
     fn->Call(values);
+}
+
+// A host callback where a script function is expected: a widget hooking the list layout it
+// drives.
+class HostFunction : public engine::ScriptFunction {
+public:
+    using Body = std::function<engine::Value(std::span<const engine::Value>)>;
+    explicit HostFunction(Body body) : body_(std::move(body)) {}
+    bool IsValid() const override { return true; }
+    engine::Value Call(std::span<const engine::Value> args) override { return body_(args); }
+
+private:
+    Body body_;
+};
+
+inline engine::ScriptFunctionRef MakeHostFunction(HostFunction::Body body) {
+    return std::make_shared<HostFunction>(std::move(body));
 }
 
 }  // namespace host

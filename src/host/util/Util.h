@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/assets/Sprite.h"
 #include "engine/core/Node.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/TypeRegistry.h"
@@ -111,6 +112,14 @@ public:
     static void CopyText(const std::string& text);
     // Plays a movie of the streaming assets full screen on black, until it ends or a touch.
     static void PlayMovie(const std::string& name);
+
+    // --- sprites and tweens --------------------------------------------------------------
+    // A new sprite over the whole texture, pivot at its centre; null without a texture.
+    static std::shared_ptr<engine::Sprite> createTexture(std::shared_ptr<engine::Texture2D> texture);
+    // Tweens go's local Euler angles from where they are to v3 over _time seconds, linearly,
+    // each angle on its own (360 is a whole turn); isloop repeats it for ever from the start
+    // angles. Nothing for a missing node.
+    static void RotateTo(engine::Node* go, engine::Vector3 v3, float _time, bool isloop);
 
     // --- hashing, hex, random text -------------------------------------------------------
     static std::string MD5(const std::string& source);

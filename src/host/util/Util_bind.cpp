@@ -62,6 +62,12 @@ GH_TYPE(Util, "Util") {
     t.StaticMethod("LogFile", &Util::LogFile);
     t.StaticMethod("CopyText", &Util::CopyText);
     t.StaticMethod("PlayMovie", &Util::PlayMovie);
+    t.StaticMethod("RotateTo", &Util::RotateTo);
+    // The sprite is new: scripts own it.
+    t.StaticFunction<engine::Value(std::shared_ptr<engine::Texture2D>)>(
+        "createTexture", [](std::shared_ptr<engine::Texture2D> texture) {
+            return engine::Value::Owned(Util::createTexture(std::move(texture)));
+        });
 
     using engine::Value;
     t.StaticFunction<void(const std::string&)>(

@@ -359,8 +359,8 @@ TEST_F(ToolkitTest, ControlsAnnounceOnlyRealChanges) {
     input->AppendText("z");
     input->AppendText("\b");
     input->DeactivateInputField();
-    EXPECT_EQ(texts, (std::vector<std::string>{"abé", "ab"}));
-    EXPECT_EQ(ends, (std::vector<std::string>{"ab"}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"abé", "abéz", "abé"})) << "four characters";
+    EXPECT_EQ(ends, (std::vector<std::string>{"abé"}));
 }
 
 TEST_F(ToolkitTest, InputScriptsNameTheLineAtFault) {

@@ -116,6 +116,8 @@ const Member kStaticClassMembers[] = {
     {"Util", "LogUI", SOp},
     {"Util", "LogFile", SOp},
     {"Util", "CopyText", SOp},
+    {"Util", "createTexture", SOp},
+    {"Util", "RotateTo", SOp},
     {"Util", "PlayMovie", SOp},
     {"Util", "NetAvailable", SP, r},
     {"Util", "IsWifi", SP, r},

@@ -39,6 +39,33 @@ const std::pair<const char*, const char*> kSurface[] = {
      "InvalidateBounds InvalidateRender InvalidateData Refresh Rebuild Clear SetDataCount "
      "onCreate= onUpdate= padding= DataCount= ItemRenderer="},
     {"UIComListener", "Get onChange= onSubmit= data="},
+    {"UISpriteAnimation",
+     "SetAnimData SetAnimSprite StartAnim Play Stop SetSprites onComplete= sprites= fps= isPlay= "
+     "isLoop= isSnap= isDestroyOnFinish= Length:"},
+    {"UIRoleAnimation",
+     "SetAnimData SetAnimSprite StartAnim Play Stop SetAct SetSprites ani_Act= onComplete= "
+     "hCount= VCount= fps= isSnap= isLoop= isPlay= sprites= Length:"},
+    {"UITextureAnimation",
+     "Play SetStop SetAction SetSprite SetTexture texture= hCount= VCount= Fps= isNative= loop="},
+    {"UIImageAnimation",
+     "RebuildData RebuildRect RebuildTexture RebuildAll Play Stop onComplete= texture= hCount= "
+     "vCount= fps= dir= times= isPlay="},
+    {"UITextAnimation", "time= count="},
+    {"UIProgressBar",
+     "ChangeValueToText TweenToValue RawValue= Offest= Type= FrontGroundFillBackGround= "
+     "AutoSetPivot= AutoSetAnchor= Foreground= Background= TextValue= Value="},
+    {"UIScrollNumber", "Play Clear count= time= ease="},
+    {"UIScrollPage",
+     "MoveToPage OnBeginDrag OnEndDrag currentPage= nextPageThreshold= springStrength= offset= "
+     "isAbsolute= onBegin= onEnd= onFinish="},
+    {"UIScrollRect", "SetPosition"},
+    {"UIContentSize",
+     "AddRect Caculate Resetting targetRect= childRect= heigthOffset= widthOffset= elideWidth= "
+     "firstHight= elideFirst="},
+    {"UIFollower", "follow= offset="},
+    {"UIStreamImage", "SetRawImage LoadStream LoadStreamAsset LoadURL path="},
+    {"RawImageLoad", "SetDirty m_IsDirty= source="},
+    {"UIDropdown", "AddOption RemoveOption Clear Refresh AddEvent ShowDropItem"},
 };
 
 TEST(UiBindings, ScriptsSeeEveryListedMember) {
@@ -77,7 +104,8 @@ TEST(UiBindings, ListenersOfferEachGetForm) {
 TEST(UiBindings, TemplateOnlyComponentsStayOutOfScripts) {
     auto annotations = engine::lua::GenerateAnnotations(engine::TypeRegistry::Instance());
     for (const char* name : {"UIDelayCall", "EventListener", "UINativeAdjustor", "UIAdaptive",
-                             "UIPixelPerfectCamera", "UISortingOrder"}) {
+                             "UIPixelPerfectCamera", "UISortingOrder", "PathMoveAnim",
+                             "AnimUpdateMode"}) {
         SCOPED_TRACE(name);
         const engine::TypeInfo* type = engine::TypeRegistry::Instance().Find(name);
         ASSERT_NE(type, nullptr);
