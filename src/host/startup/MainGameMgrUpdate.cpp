@@ -11,22 +11,20 @@
 #include "host/core/GameConst.h"
 #include "host/resources/AssetGameMgr.h"
 #include "host/startup/MainGameMgr.h"
+#include "host/startup/UpdateRules.h"
 #include "host/util/SafePath.h"
 #include "host/util/Util.h"
 
 namespace host {
 
+using update::Exists;
+using update::Fraction;
+using update::kFileRetrySeconds;
+using update::kListRetrySeconds;
+
 namespace {
 
-constexpr float kListRetrySeconds = 3;
-constexpr float kFileRetrySeconds = 2;
 constexpr const char* kAddStateKey = "DownAddAssetState";
-constexpr uint64_t kMegabyte = 1048576;
-
-bool Exists(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::exists(path, ec);
-}
 
 using engine::Split;
 
@@ -37,16 +35,6 @@ bool ParseSize(const std::string& text, uint64_t& value) {
     const char* last = text.data() + end + 1;
     auto [ptr, ec] = std::from_chars(text.data(), last, value);
     return ec == std::errc() && ptr == last;
-}
-
-// Script callbacks of the add-on download must not stop it when a script fails.
-template <class... A>
-void CallScript(const std::string& name, const A&... args) {
-    try {
-        Util::CallLuaFunction(name, args...);
-    } catch (const std::exception& e) {
-        Util::LogError(e.what());
-    }
 }
 
 }  // namespace
@@ -129,14 +117,6 @@ void MainGameMgr::CompareDataVersionFile(const VersionDict& local, const Version
     }
 }
 
-void MainGameMgr::CompareAddFile(const VersionDict& addassets, std::vector<std::string>& files) {
-    if (!GameConst::OpenAddAsset) return;
-    for (const auto& [name, digest] : addassets.Entries())
-        if (!FilterAssetBundle(name) && IsAddAssetBundle(name) &&
-            !Exists(GameConst::CachePath() + name))
-            files.push_back(name);
-}
-
 engine::Task MainGameMgr::FetchLists(VersionPass& pass) {
     UpdateProgress("Check game version", 1);
     std::string cache = GameConst::CachePath();
@@ -211,14 +191,6 @@ engine::Task MainGameMgr::CheckVersion() {
     UpdateVersionFinish();
 }
 
-namespace {
-
-float Fraction(uint64_t bytes, uint64_t total) {
-    return total > 0 ? static_cast<float>(bytes) / static_cast<float>(total) : 1.0f;
-}
-
-}  // namespace
-
 std::string MainGameMgr::UpdateFileLabel(uint64_t bytes, uint64_t totalKB) {
     return "Update file: " + std::to_string(bytes / 1024) + "KB/" + std::to_string(totalKB) +
            "KB  ";
@@ -265,72 +237,6 @@ engine::Task MainGameMgr::DownloadDataFile(VersionPass& pass, const std::string&
         co_return;
     }
     pass.downloaded += request->BytesReceived();
-}
-
-void MainGameMgr::CheckGameAddAsset() {
-    engine::Engine::Current()->Tasks().Start(StartAddAsset(), "StartAddAsset", this);
-}
-
-engine::Task MainGameMgr::StartAddAsset() {
-    VersionDict list;
-    VersionSizes sizes;
-    for (;;) {
-        std::string url = Util::NoCache(GameConst::ResourcsePath() + GameConst::AddFileData);
-        Util::Log("check game addfiledata: " + url);
-        auto request = engine::WebRequest::Get(url);
-        co_await request;
-        if (!request->IsError()) {
-            DecodeVersionFile(request->Text(), list, sizes);
-            break;
-        }
-        CallScript("gamemgr.addfilefailed");
-        Util::Log("Failed to load addfile: " + url + "\n" + request->Error());
-        request.reset();
-        co_await engine::WaitForSeconds(kListRetrySeconds);
-    }
-    std::vector<std::string> files;
-    CompareAddFile(list, files);
-    uint64_t allBytes = 0;
-    for (const auto& [name, digest] : list.Entries()) allBytes += sizes[name];
-    int totalMB = static_cast<int>(allBytes / kMegabyte);
-    if (files.empty()) {
-        CallScript("gamemgr.addfilefinish", totalMB);
-        co_return;
-    }
-    uint64_t needed = 0;
-    for (const std::string& name : files) needed += sizes[name];
-    Util::Log("Total Download Bytes: " + std::to_string(needed / 1024) + " KB...");
-    Util::Log("Total Download allBytes: " + std::to_string(allBytes / 1024) + " KB...");
-    uint64_t downloaded = allBytes - needed;
-    for (const std::string& name : files)
-        co_await DownloadAddFile(name, downloaded, allBytes, totalMB);
-    CallScript("gamemgr.addfilefinish", totalMB);
-}
-
-engine::Task MainGameMgr::DownloadAddFile(const std::string& name, uint64_t& downloaded,
-                                          uint64_t allBytes, int totalMB) {
-    for (;;) {
-        std::string url = Util::NoCache(GameConst::ResourcsePath() + name);
-        Util::Log("Update file: " + url);
-        // No list records an add-on and none is digested again, so each goes to disk whole.
-        auto request = engine::WebRequest::GetFile(url, GameConst::CachePath() + name);
-        for (;;) {
-            if (AddRequestState) {
-                CallScript("gamemgr.addfileprogress",
-                           Fraction(downloaded + request->BytesReceived(), allBytes), totalMB);
-                if (request->IsDone()) break;
-            }
-            co_await engine::NextFrame();
-        }
-        if (!request->IsError()) {
-            downloaded += request->BytesReceived();
-            co_return;
-        }
-        CallScript("gamemgr.addfilefailed", name);
-        Util::Log("Failed to load addfile" + url + "'.\n" + request->Error());
-        request.reset();
-        co_await engine::WaitForSeconds(kFileRetrySeconds);
-    }
 }
 
 }  // namespace host
