@@ -100,7 +100,10 @@ inline std::vector<std::string> Mismatches(const fs::path& cache, const fs::path
 // A resource server over a folder that can be told to fail particular files.
 class FaultServer {
 public:
-    enum class Fault { Status500, Cut, Short };
+    // Cut: half the announced body, then a hang-up. Short: a length 10 bytes too long.
+    // NoLengthCut: no length announced, half the body, then a proper end. WrongBytes: the
+    // right size with other bytes.
+    enum class Fault { Status500, Cut, Short, NoLengthCut, WrongBytes };
 
     explicit FaultServer(fs::path root) : root_(std::move(root)) {
         // Takes over a port whose closed connections still linger.
@@ -175,6 +178,18 @@ private:
             res.set_content("failing on purpose", "text/plain");
             return;
         }
+        if (fault == Fault::NoLengthCut) {
+            size_t half = body->size() / 2;
+            res.set_chunked_content_provider(
+                "application/octet-stream", [body, half](size_t, httplib::DataSink& sink) {
+                    sink.write(body->data(), half);
+                    sink.done();
+                    return true;
+                });
+            return;
+        }
+        if (fault == Fault::WrongBytes)
+            for (char& c : *body) c = static_cast<char>(c ^ 0x5a);
         size_t announced = body->size() + (fault == Fault::Short ? 10 : 0);
         size_t sent = fault == Fault::Cut ? body->size() / 2 : body->size();
         res.set_content_provider(announced, "application/octet-stream",

@@ -139,13 +139,20 @@ TEST_F(StartupFlowTest, FirstRunExtractsSecondSkipsANewVersionExtractsAgain) {
     size_t requests = server_->Requests().size();
     EXPECT_EQ(requests, 3u) << "configuration and two lists";
 
-    // A file changed behind the host's back stays: its list entry still agrees.
-    WriteText(Cache() / "items.txt", "changed");
+    // A file changed behind the host's back at its listed size stays: its list entry still
+    // agrees and no digest is computed. One cut short is fetched again, found by its size.
+    std::string items = engine::file::ReadText(Cache() / "items.txt");
+    std::string same = std::string(items.size(), 'x');
+    WriteText(Cache() / "items.txt", same);
+    WriteText(Cache() / "ui_main.u3dres", "cut");
     ASSERT_TRUE(BootToStartup(game));
     EXPECT_EQ(recorder_->labels,
               (std::vector<std::string>{"Loading config file", "Check game version",
-                                        "Check config version", "Update complete"}));
-    EXPECT_EQ(engine::file::ReadText(Cache() / "items.txt"), "changed");
+                                        "Check config version", "Update file: 0KB/0KB  ",
+                                        "Update complete"}));
+    EXPECT_EQ(engine::file::ReadText(Cache() / "items.txt"), same);
+    EXPECT_EQ(server_->Count("/res/android/ui_main.u3dres"), 1u);
+    EXPECT_EQ(CacheMismatches(game), std::vector<std::string>{"items.txt"});
 
     // The version that was extracted is not this one: the package is copied over the cache.
     StartSession(game);

@@ -109,11 +109,14 @@ TEST_F(UpdateFaultTest, FailedTransfersAreRetriedUntilEveryFileMatchesItsDigest)
     const char* faulty[] = {"/res/android/fonts_texten.u3dres", "/res/android/fonts_texthk.u3dres",
                             "/res/android/ui_main.u3dres"};
     server.AddFault(faulty[0], FaultServer::Fault::Status500);
+    server.AddFault(faulty[0], FaultServer::Fault::NoLengthCut);
     server.AddFault(faulty[1], FaultServer::Fault::Cut);
+    server.AddFault(faulty[1], FaultServer::Fault::WrongBytes);
     server.AddFault(faulty[2], FaultServer::Fault::Short);
     std::string out;
     EXPECT_EQ(RunHost(dir_ / "data", &out), 0) << out;
-    for (const char* path : faulty) EXPECT_EQ(server.Count(path), 2u) << path;
+    size_t tries[] = {3, 3, 2};
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(server.Count(faulty[i]), tries[i]) << faulty[i];
     EXPECT_TRUE(CacheMismatches(dir_ / "data", v2_).empty());
     for (const auto& entry : fs::directory_iterator(dir_ / "data" / "cache"))
         EXPECT_FALSE(entry.path().string().ends_with(".part")) << entry.path();

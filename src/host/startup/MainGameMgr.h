@@ -41,11 +41,16 @@ public:
     static bool FilterAssetBundle(const std::string& abname);
     static bool IsAddAssetBundle(const std::string& abname);
     // The game files to fetch: each remote entry that survives the filters and whose cached
-    // copy is missing or differs. Flags every surviving name in the asset bundle manager.
+    // copy is missing or differs (in size, given the remote sizes, or else in digest). Flags
+    // every surviving name in the asset bundle manager.
     void CompareVersionFile(const VersionDict& local, const VersionDict& remote,
-                            std::vector<std::string>& files);
+                            std::vector<std::string>& files,
+                            const VersionSizes* remoteSize = nullptr);
     void CompareDataVersionFile(const VersionDict& local, const VersionDict& remote,
-                                std::vector<std::string>& files);
+                                std::vector<std::string>& files,
+                                const VersionSizes* remoteSize = nullptr);
+    // How many update files transfer at once: the remote configuration's "DownloadSlots".
+    static int DownloadSlots();
     void CompareAddFile(const VersionDict& addassets, std::vector<std::string>& files);
 
     // "Update file: 1464KB/2929KB  ": what has arrived of the total, both in whole KB.
@@ -76,12 +81,12 @@ private:
     // One pass of the version check; false when a list could not be fetched.
     struct VersionPass;
     engine::Task FetchLists(VersionPass& pass);
-    engine::Task DownloadGameFile(VersionPass& pass, const std::string& name);
-    engine::Task DownloadDataFile(VersionPass& pass, const std::string& name);
-    engine::Task DownloadAddFile(const std::string& name, uint64_t& downloaded, uint64_t allBytes,
-                                 int totalMB);
+    // The game files, or the data files, of the pass.
+    engine::Task DownloadFiles(VersionPass& pass, bool data);
+    engine::Task DownloadAddFile(const std::string& name, engine::WebRequest::Expected expected,
+                                 uint64_t& downloaded, uint64_t allBytes, int totalMB);
     bool IsCachedCurrent(const std::string& name, const std::string& remoteDigest,
-                         const VersionDict& local) const;
+                         const VersionDict& local, const VersionSizes* remoteSize) const;
     void ShowLoading(bool flag);
     void ShowNewLoadingScreen();
 

@@ -71,18 +71,24 @@ engine::Task MainGameMgr::StartAddAsset() {
     Util::Log("Total Download Bytes: " + std::to_string(needed / 1024) + " KB...");
     Util::Log("Total Download allBytes: " + std::to_string(allBytes / 1024) + " KB...");
     uint64_t downloaded = allBytes - needed;
-    for (const std::string& name : files)
-        co_await DownloadAddFile(name, downloaded, allBytes, totalMB);
+    for (const std::string& name : files) {
+        // Named, not a temporary of the co_await: this compiler destroys those twice.
+        engine::WebRequest::Expected expected{sizes[name], *list.Find(name)};
+        co_await DownloadAddFile(name, expected, downloaded, allBytes, totalMB);
+    }
     CallScript("gamemgr.addfilefinish", totalMB);
 }
 
-engine::Task MainGameMgr::DownloadAddFile(const std::string& name, uint64_t& downloaded,
-                                          uint64_t allBytes, int totalMB) {
+engine::Task MainGameMgr::DownloadAddFile(const std::string& name,
+                                          engine::WebRequest::Expected expected,
+                                          uint64_t& downloaded, uint64_t allBytes, int totalMB) {
     for (;;) {
         std::string url = Util::NoCache(GameConst::ResourcsePath() + name);
         Util::Log("Update file: " + url);
         // No list records an add-on and none is digested again, so each goes to disk whole.
-        auto request = engine::WebRequest::GetFile(url, GameConst::CachePath() + name);
+        engine::WebRequest::FileOptions options;
+        options.expected = expected;
+        auto request = engine::WebRequest::GetFile(url, GameConst::CachePath() + name, options);
         for (;;) {
             if (AddRequestState) {
                 CallScript("gamemgr.addfileprogress",

@@ -1,6 +1,9 @@
 // The version check and the downloads of MainGameMgr.
+#include <algorithm>
 #include <charconv>
+#include <deque>
 #include <filesystem>
+#include <optional>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -8,6 +11,7 @@
 #include "engine/io/FileUtil.h"
 #include "engine/io/Preferences.h"
 #include "host/core/AppFacade.h"
+#include "host/core/GameConfig.h"
 #include "host/core/GameConst.h"
 #include "host/resources/AssetGameMgr.h"
 #include "host/startup/MainGameMgr.h"
@@ -25,6 +29,10 @@ using update::kListRetrySeconds;
 namespace {
 
 constexpr const char* kAddStateKey = "DownAddAssetState";
+// The remote configuration's say in how many files transfer at once.
+constexpr const char* kSlotsKey = "DownloadSlots";
+constexpr int kDefaultSlots = 8;
+constexpr int kMaxSlots = 64;
 
 using engine::Split;
 
@@ -53,24 +61,36 @@ struct MainGameMgr::VersionPass {
 
 void MainGameMgr::DecodeVersionFile(const std::string& content, VersionDict& dict,
                                     VersionSizes& size) {
+    // Sizes are summed into totals later; a list whose sizes overflow that sum lies about them.
+    uint64_t total = 0;
+    for (const auto& [name, bytes] : size) total += bytes;
     for (const std::string& line : Split(content, '\n')) {
         std::vector<std::string> pieces = Split(line, '|');
         if (pieces.size() < 2) continue;
         const std::string& name = pieces[0];
-        if (std::string why = SafePath::Refusal(name); !why.empty()) {
-            engine::Log::Error("refused version list entry '" + name + "': " + why);
+        uint64_t value = 0;
+        uint64_t before = size.contains(name) ? size.at(name) : 0;
+        auto refusal = [&]() -> std::string {
+            if (std::string why = SafePath::Refusal(name); !why.empty()) return why;
+            // Every file is checked against its size as it arrives, so a line without one
+            // lists a file that could never be accepted.
+            if (pieces.size() < 3) return "the line has no size";
+            if (!ParseSize(pieces[2], value))
+                return "the size is not a decimal number: '" + SafePath::Printable(pieces[2]) + "'";
+            if (value > UINT64_MAX - (total - before))
+                return "the size makes the list's total overflow";
+            return {};
+        };
+        std::string why = refusal();
+        if (!why.empty()) {
+            engine::Log::Error("refused version list entry '" + SafePath::Printable(name) +
+                               "': " + why);
             continue;
         }
         if (dict.Contains(name)) Util::Log("Same key name:" + name);
         dict.Set(name, pieces[1]);
-        if (pieces.size() < 3) continue;
-        uint64_t value = 0;
-        if (ParseSize(pieces[2], value)) {
-            size[name] = value;
-        } else {
-            engine::Log::Error("version list entry '" + name + "' has a size that is not a " +
-                               "decimal number: '" + pieces[2] + "'");
-        }
+        size[name] = value;
+        total = total - before + value;
     }
 }
 
@@ -84,9 +104,17 @@ bool MainGameMgr::IsAddAssetBundle(const std::string& abname) {
 }
 
 bool MainGameMgr::IsCachedCurrent(const std::string& name, const std::string& remoteDigest,
-                                  const VersionDict& local) const {
+                                  const VersionDict& local, const VersionSizes* remoteSize) const {
     std::string path = GameConst::CachePath() + name;
-    if (!Exists(path)) return false;
+    std::error_code ec;
+    uint64_t onDisk = std::filesystem::file_size(path, ec);
+    if (ec) return false;
+    // One stat catches a file cut short or grown since it was written, which the local list
+    // would otherwise vouch for until a repair.
+    if (remoteSize) {
+        auto it = remoteSize->find(name);
+        if (it != remoteSize->end() && it->second != onDisk) return false;
+    }
     if (const std::string* digest = local.Find(name); digest && *digest == remoteDigest)
         return true;
     try {
@@ -96,24 +124,25 @@ bool MainGameMgr::IsCachedCurrent(const std::string& name, const std::string& re
         return false;
     }
 }
-
 void MainGameMgr::CompareVersionFile(const VersionDict& local, const VersionDict& remote,
-                                     std::vector<std::string>& files) {
+                                     std::vector<std::string>& files,
+                                     const VersionSizes* remoteSize) {
     int addState = engine::Preferences::GetInt(kAddStateKey);
     auto* assets = facade->GetManager<AssetGameMgr>();
     for (const auto& [name, digest] : remote.Entries()) {
         if (FilterAssetBundle(name)) continue;
         if (GameConst::OpenAddAsset && addState != 2 && IsAddAssetBundle(name)) continue;
         if (assets) assets->AddAssetFlag(name);
-        if (!IsCachedCurrent(name, digest, local)) files.push_back(name);
+        if (!IsCachedCurrent(name, digest, local, remoteSize)) files.push_back(name);
     }
 }
 
 void MainGameMgr::CompareDataVersionFile(const VersionDict& local, const VersionDict& remote,
-                                         std::vector<std::string>& files) {
+                                         std::vector<std::string>& files,
+                                         const VersionSizes* remoteSize) {
     for (const auto& [name, digest] : remote.Entries()) {
         if (FilterAssetBundle(name)) continue;
-        if (!IsCachedCurrent(name, digest, local)) files.push_back(name);
+        if (!IsCachedCurrent(name, digest, local, remoteSize)) files.push_back(name);
     }
 }
 
@@ -137,7 +166,7 @@ engine::Task MainGameMgr::FetchLists(VersionPass& pass) {
     }
     pass.remoteGameText = request->Text();
     DecodeVersionFile(pass.remoteGameText, pass.remoteGame, pass.remoteGameSize);
-    CompareVersionFile(pass.localGame, pass.remoteGame, pass.gameFiles);
+    CompareVersionFile(pass.localGame, pass.remoteGame, pass.gameFiles, &pass.remoteGameSize);
     UpdateProgress("Check config version", 1);
 
     if (Exists(cache + GameConst::FileDataTxt))
@@ -154,7 +183,7 @@ engine::Task MainGameMgr::FetchLists(VersionPass& pass) {
     }
     pass.remoteDataText = request->Text();
     DecodeVersionFile(pass.remoteDataText, pass.remoteData, pass.remoteDataSize);
-    CompareDataVersionFile(pass.localData, pass.remoteData, pass.dataFiles);
+    CompareDataVersionFile(pass.localData, pass.remoteData, pass.dataFiles, &pass.remoteDataSize);
     pass.listsFetched = true;
 }
 
@@ -181,12 +210,10 @@ engine::Task MainGameMgr::CheckVersion() {
     Util::Log("Total Download Bytes: " + std::to_string(pass.total / 1024) + " KB...");
     pass.totalKB = pass.total / 1024;
 
-    for (const std::string& name : pass.gameFiles) co_await DownloadGameFile(pass, name);
+    co_await DownloadFiles(pass, false);
     engine::file::WriteAtomic(GameConst::CachePath() + GameConst::FileData, pass.remoteGameText);
-    for (const std::string& name : pass.dataFiles) {
-        co_await DownloadDataFile(pass, name);
-        if (pass.dataFailed) co_return;
-    }
+    co_await DownloadFiles(pass, true);
+    if (pass.dataFailed) co_return;
     engine::file::WriteAtomic(GameConst::CachePath() + GameConst::FileDataTxt, pass.remoteDataText);
     UpdateVersionFinish();
 }
@@ -196,47 +223,78 @@ std::string MainGameMgr::UpdateFileLabel(uint64_t bytes, uint64_t totalKB) {
            "KB  ";
 }
 
-// Game and data files are not flushed one by one: a file that a power cut loses is found by
-// its digest at the next repair, and a flush per file would make the update disk-bound.
-engine::Task MainGameMgr::DownloadGameFile(VersionPass& pass, const std::string& name) {
-    for (;;) {
-        std::string url = Util::NoCache(GameConst::ResourcsePath() + name);
-        Util::Log("Update file: " + url);
-        auto request = engine::WebRequest::GetFile(url, GameConst::CachePath() + name, false);
-        for (;;) {
-            uint64_t bytes = pass.downloaded + request->BytesReceived();
-            UpdateProgress(UpdateFileLabel(bytes, pass.totalKB), Fraction(bytes, pass.total));
-            if (request->IsDone()) break;
-            co_await engine::NextFrame();
-        }
-        if (!request->IsError()) {
-            pass.downloaded += request->BytesReceived();
-            co_return;
-        }
-        UpdateProgress("Failed to update: " + name, 0);
-        Util::Log("Failed to load '" + url + "'.\n" + request->Error());
-        request.reset();
-        co_await engine::WaitForSeconds(kFileRetrySeconds);
-    }
+int MainGameMgr::DownloadSlots() {
+    std::optional<int32_t> slots = GameConfig::ParseInt(GameConfig::TryGet(kSlotsKey));
+    return std::clamp(slots.value_or(kDefaultSlots), 1, kMaxSlots);
 }
 
-engine::Task MainGameMgr::DownloadDataFile(VersionPass& pass, const std::string& name) {
-    std::string url = Util::NoCache(GameConst::DataResPath() + name);
-    Util::Log("Update file: " + url);
-    auto request = engine::WebRequest::GetFile(url, GameConst::CachePath() + name, false);
+// Game and data files are not flushed one by one: a file that a power cut loses is found by
+// its digest at the next repair, and a flush per file would make the update disk-bound.
+engine::Task MainGameMgr::DownloadFiles(VersionPass& pass, bool data) {
+    const std::vector<std::string>& files = data ? pass.dataFiles : pass.gameFiles;
+    if (files.empty()) co_return;
+    const VersionDict& remote = data ? pass.remoteData : pass.remoteGame;
+    const VersionSizes& sizes = data ? pass.remoteDataSize : pass.remoteGameSize;
+    const std::string base = data ? GameConst::DataResPath() : GameConst::ResourcsePath();
+    const int slots = DownloadSlots();
+    auto gate = std::make_shared<engine::WebRequest::Gate>(slots);
+    // Requests are made ahead of the gate, so that it starts the next file the moment one ends
+    // instead of a frame later; with one slot there is nothing ahead, and files go one after
+    // another exactly as the list has them.
+    const size_t ahead = slots > 1 ? 2 * static_cast<size_t>(slots) : 1;
+    struct Fetch {
+        size_t index;
+        std::string url;
+        std::shared_ptr<engine::WebRequest> request;
+    };
+    auto start = [&](size_t index, bool retry) {
+        const std::string& name = files[index];
+        Fetch fetch{index, Util::NoCache(base + name), nullptr};
+        Util::Log("Update file: " + fetch.url);
+        engine::WebRequest::FileOptions options;
+        options.flushToDisk = false;
+        options.expected = engine::WebRequest::Expected{sizes.at(name), *remote.Find(name)};
+        options.gate = gate;
+        options.first = retry;
+        fetch.request =
+            engine::WebRequest::GetFile(fetch.url, GameConst::CachePath() + name, options);
+        return fetch;
+    };
+    std::deque<Fetch> window;
+    size_t next = 0;
     for (;;) {
-        UpdateProgress("Update config",
-                       Fraction(pass.downloaded + request->BytesReceived(), pass.total));
-        if (request->IsDone()) break;
+        // Completions are taken in list order, as many as have come since the last frame.
+        while (!window.empty() && window.front().request->IsDone()) {
+            Fetch& head = window.front();
+            if (!head.request->IsError()) {
+                pass.downloaded += head.request->BytesReceived();
+                window.pop_front();
+                continue;
+            }
+            const std::string& name = files[head.index];
+            UpdateProgress("Failed to update: " + name, 0);
+            if (data) {
+                Util::Log("Failed to load '" + head.url + "', update stop.\n" +
+                          head.request->Error());
+                pass.dataFailed = true;
+                co_return;
+            }
+            Util::Log("Failed to load '" + head.url + "'.\n" + head.request->Error());
+            head.request.reset();
+            co_await engine::WaitForSeconds(kFileRetrySeconds);
+            window.front() = start(window.front().index, true);
+        }
+        while (window.size() < ahead && next < files.size()) window.push_back(start(next++, false));
+        uint64_t bytes = pass.downloaded;
+        for (const Fetch& fetch : window) bytes += fetch.request->BytesReceived();
+        if (data) {
+            UpdateProgress("Update config", Fraction(bytes, pass.total));
+        } else {
+            UpdateProgress(UpdateFileLabel(bytes, pass.totalKB), Fraction(bytes, pass.total));
+        }
+        if (window.empty()) co_return;
         co_await engine::NextFrame();
     }
-    if (request->IsError()) {
-        UpdateProgress("Failed to update: " + name, 0);
-        Util::Log("Failed to load '" + url + "', update stop.\n" + request->Error());
-        pass.dataFailed = true;
-        co_return;
-    }
-    pass.downloaded += request->BytesReceived();
 }
 
 }  // namespace host

@@ -215,7 +215,8 @@ void ThreadGameMgr::OnExtractStream(const engine::ValueList& evParams) {
         const std::string& name = names[i];
         if (IsExtracted(name)) {
             if (std::string why = SafePath::Refusal(name); !why.empty())
-                throw std::runtime_error("refused packaged file '" + name + "': " + why);
+                throw std::runtime_error("refused packaged file '" + SafePath::Printable(name) +
+                                         "': " + why);
             CopyPackaged(name, destination + name);
         }
         OnExtractUpdate(static_cast<float>(i + 1) / static_cast<float>(names.size()));

@@ -143,7 +143,7 @@ private:
         if (!filePart.empty()) {
             if (st.comp_size == 0) return false;
             if (index < rawNames_.size() && rawNames_[index].find('\0') != std::string::npos) {
-                engine::Log::Error("refused zip entry '" + name + "' in " + label_ +
+                engine::Log::Error("refused zip entry '" + SafePath::Printable(name) + "' in " + label_ +
                                    ": the name holds a NUL byte");
             } else {
                 Write(index, name);
@@ -156,7 +156,7 @@ private:
 
     void Write(zip_uint64_t index, const std::string& name) {
         if (std::string why = SafePath::Refusal(name); !why.empty()) {
-            engine::Log::Error("refused zip entry '" + name + "' in " + label_ + ": " + why);
+            engine::Log::Error("refused zip entry '" + SafePath::Printable(name) + "' in " + label_ + ": " + why);
             return;
         }
         std::filesystem::path path = target_ + name;

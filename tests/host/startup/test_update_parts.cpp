@@ -70,19 +70,24 @@ TEST(VersionFile, DecodesNamesDigestsAndSizes) {
     host::VersionSizes size;
     MainGameMgr::DecodeVersionFile(
         "b.u3dres|bbb|20\r\n\na.u3dres|aaa\nc.txt|ccc|7|extra\nb.u3dres|b2|21\n"
-        "../up.txt|ddd|1\nbad.txt|eee|12x\nnopipe\n",
+        "../up.txt|ddd|1\nbad.txt|eee|12x\nnopipe\n" +
+            std::string("nul\0name.txt|fff|3\n", 19) + "huge.txt|ggg|18446744073709551600\n",
         dict, size);
     host::GameConst::LogState = false;
-    std::vector<host::VersionDict::Entry> expected = {
-        {"b.u3dres", "b2"}, {"a.u3dres", "aaa"}, {"c.txt", "ccc"}, {"bad.txt", "eee"}};
+    std::vector<host::VersionDict::Entry> expected = {{"b.u3dres", "b2"}, {"c.txt", "ccc"}};
     EXPECT_EQ(dict.Entries(), expected) << "list order kept; a repeated name takes the later line";
     EXPECT_EQ(size.at("b.u3dres"), 21u);
     EXPECT_EQ(size.at("c.txt"), 7u);
-    EXPECT_EQ(size.count("a.u3dres"), 0u);
-    EXPECT_EQ(size.count("bad.txt"), 0u);
     EXPECT_TRUE(log.Has("Same key name:b.u3dres"));
-    EXPECT_EQ(log.Texts(engine::LogLevel::Error).size(), 2u)
-        << "the climbing name and the bad size";
+    auto errors = log.Texts(engine::LogLevel::Error);
+    ASSERT_EQ(errors.size(), 5u) << ::testing::PrintToString(errors);
+    for (const char* why : {"'a.u3dres': the line has no size", "'../up.txt'",
+                            "'bad.txt': the size is not a decimal number: '12x'",
+                            "'nul\\x00name.txt': the name holds a NUL byte",
+                            "'huge.txt': the size makes the list's total overflow"})
+        EXPECT_TRUE(std::any_of(errors.begin(), errors.end(),
+                                [&](const std::string& e) { return e.find(why) != e.npos; }))
+            << why;
 }
 
 TEST(VersionFile, KeepsOnlyTheScriptBundlesOfThisWidth) {
