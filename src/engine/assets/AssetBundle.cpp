@@ -14,6 +14,7 @@
 #include "engine/assets/VideoClip.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneLoader.h"
+#include "engine/io/Package.h"
 #include "engine/io/ZipReader.h"
 
 namespace engine {
@@ -214,7 +215,9 @@ std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::filesystem::pa
     std::unique_ptr<ZipReader> zip;
     std::string toc;
     try {
-        zip = ZipReader::Open(file);
+        // A bundle inside a zip package cannot be opened in place; it is read out whole.
+        zip = Package::IsJarUrl(name) ? ZipReader::OpenBytes(Package::ReadUrl(name), file)
+                                      : ZipReader::Open(file);
         const ZipEntry* entry = zip->Find("bundle.json");
         if (!entry || entry->isDirectory) throw std::runtime_error("no bundle.json in the archive");
         toc = Text(zip->Read(*entry));

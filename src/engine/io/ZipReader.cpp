@@ -45,11 +45,31 @@ std::unique_ptr<ZipReader> ZipReader::Open(const std::filesystem::path& path) {
     return reader;
 }
 
+std::unique_ptr<ZipReader> ZipReader::OpenBytes(std::vector<uint8_t> bytes,
+                                                const std::filesystem::path& name) {
+    if (bytes.empty()) FailOpen(name, "Not a zip archive (empty file)");
+    std::unique_ptr<ZipReader> reader(new ZipReader(name, nullptr));
+    reader->bytes_ = std::move(bytes);
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source =
+        zip_source_buffer_create(reader->bytes_.data(), reader->bytes_.size(), 0, &error);
+    if (!source) FailOpen(name, LibzipMessage(&error));
+    reader->archive_ = zip_open_from_source(source, ZIP_RDONLY, &error);
+    if (!reader->archive_) {
+        zip_source_free(source);
+        FailOpen(name, LibzipMessage(&error));
+    }
+    zip_error_fini(&error);
+    reader->LoadEntries();
+    return reader;
+}
+
 ZipReader::ZipReader(std::filesystem::path path, zip_t* archive)
     : path_(std::move(path)), archive_(archive) {}
 
 ZipReader::~ZipReader() {
-    zip_discard(archive_);
+    if (archive_) zip_discard(archive_);
 }
 
 void ZipReader::LoadEntries() {

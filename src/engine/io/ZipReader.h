@@ -35,6 +35,9 @@ class ZipReader {
 public:
     // Throws std::runtime_error naming the file when it is missing, not a zip or truncated.
     static std::unique_ptr<ZipReader> Open(const std::filesystem::path& path);
+    // An archive held in memory (one read out of another archive); `name` is only for errors.
+    static std::unique_ptr<ZipReader> OpenBytes(std::vector<uint8_t> bytes,
+                                                const std::filesystem::path& name);
 
     ZipReader(const ZipReader&) = delete;
     ZipReader& operator=(const ZipReader&) = delete;
@@ -89,6 +92,8 @@ private:
     };
 
     std::filesystem::path path_;
+    std::vector<uint8_t> bytes_;  // what an archive opened from memory reads; declared first,
+                                  // so it outlives the archive that points into it
     zip_t* archive_;
     std::vector<ZipEntry> entries_;
     std::unordered_map<std::string, size_t, NameHash, std::equal_to<>> byName_;
