@@ -138,6 +138,18 @@ TEST_F(LuaHostTest, MainRunsFromTheBundleOfThisWidthAndModulesResolveByTheNaming
     EXPECT_EQ(open.count("luaconfig.u3dres"), 0u) << "the list is closed again";
 }
 
+TEST_F(LuaHostTest, AssetManagerInitializeFromAScriptKeepsTheScriptBundlesOpen) {
+    Start(R"(
+        function main()
+            AppFacade.MainObject:GetComponent('AssetGameMgr'):Initialize()
+            item = require('a.b.c').name
+        end
+    )");
+    ASSERT_TRUE(lua_->IsRunning());
+    DefineGetter();
+    EXPECT_EQ(Global<std::string>("item"), "a.b.c");
+}
+
 TEST_F(LuaHostTest, ConfigurationTablesNeverComeFromABundle) {
     cache_.Standard("function main() ok, err = pcall(require, 'configtable.other') end");
     cache_.Bundle("lua64_configtable.u3dres", "Lua64/configtable",
