@@ -299,6 +299,32 @@ TEST(BootCommandLine, APackagedGameStartsItsScriptsFromThePackage) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(BootCommandLine, AStartWhoseManagersCannotInitialiseFailsWithItsReason) {
+    auto dir =
+        std::filesystem::temp_directory_path() / ("gh-nostart-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::filesystem::copy(std::filesystem::path(GH_FIXTURES) / "content", dir / "src",
+                          std::filesystem::copy_options::recursive);
+    std::ofstream(dir / "src" / "config.txt") << "GameVersion@0\n";
+    int status = -1;
+    std::string out =
+        RunGamehost("pack " + (dir / "src").string() + " --out " + (dir / "out").string(), &status);
+    ASSERT_EQ(status, 0) << out;
+    std::filesystem::remove(dir / "out" / "package" / "assets" / "ResFiles" / "index.u3dres");
+    app::StaticServer server(dir / "out" / "server");
+    server.Start("127.0.0.1", 0);
+    updatetest::PointAt(dir / "out" / "package", server.BaseUrl());
+    out = RunGamehost("run --package " + (dir / "out" / "package").string() + " --data " +
+                          (dir / "data").string() + " --exit-after-startup 0 --timeout 30",
+                      &status);
+    server.Stop();
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(status, 4) << out;
+    EXPECT_NE(out.find("gamehost: the start-up failed: "), std::string::npos) << out;
+    EXPECT_NE(out.find("index.u3dres"), std::string::npos) << out;
+}
+
 TEST(BootCommandLine, TheDemoSaysHelloFromLua) {
     int status = -1;
     std::string out = RunGamehost("demo", &status);

@@ -43,8 +43,15 @@ void MainGameMgr::UpdateVersionFinish() {
     Util::Log("Check version finish...");
     Util::ClearMemory();
     UpdateProgress("Update complete", 1);
-    ++startupsSent_;
-    facade->SendNotification(Notice::STARTUP);
+    // A manager that cannot initialise leaves the game unable to run: that start has failed,
+    // and says why, rather than passing for one that started.
+    try {
+        facade->SendNotification(Notice::STARTUP);
+        ++startupsSent_;
+    } catch (const std::exception& e) {
+        startupFailure_ = e.what();
+        Util::LogError("the start-up failed: " + startupFailure_);
+    }
 }
 
 }  // namespace host

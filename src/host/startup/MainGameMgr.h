@@ -56,8 +56,11 @@ public:
     // "Update file: 1464KB/2929KB  ": what has arrived of the total, both in whole KB.
     static std::string UpdateFileLabel(uint64_t bytes, uint64_t totalKB);
 
-    // How many times this manager has sent "Startup"; tools wait on it.
+    // How many times this manager has sent "Startup" and every manager initialised; tools
+    // wait on it.
     int StartupsSent() const { return startupsSent_; }
+    // Why the last "Startup" failed (a manager's Initialize threw); empty when none has.
+    const std::string& StartupFailure() const { return startupFailure_; }
 
     std::shared_ptr<PreloadViewData> ViewData;
     bool AddRequestState = true;
@@ -91,6 +94,7 @@ private:
     void ShowNewLoadingScreen();
 
     int startupsSent_ = 0;
+    std::string startupFailure_;
     int sceneLoadedHandler_ = 0;
 };
 
