@@ -229,6 +229,24 @@ TEST_F(StartupFlowTest, AScriptHearsTheWorkerOnTheMainThread) {
     EXPECT_TRUE(fs::exists(dir_ / "copy" / "index.u3dres"));
 }
 
+TEST_F(StartupFlowTest, AFailedExtractionShowsOnTheLoadingScreenAndTheNextStartRetries) {
+    PackedGame game = PackAs(Content("v1"), "v1");
+    // A folder where a packaged file should go: it cannot be copied into place.
+    WriteText(Cache() / "index.u3dres" / "in-the-way", "");
+    Boot(game);
+    ASSERT_TRUE(StepUntil([&] { return recorder_->Saw("Failed to extract files: "); }))
+        << ::testing::PrintToString(recorder_->labels);
+    EXPECT_NE(recorder_->labels.back().find("index.u3dres"), std::string::npos)
+        << recorder_->labels.back();
+    EXPECT_FALSE(StepUntil([&] { return Startups() > 0; }, 0.5));
+    EXPECT_EQ(engine::Preferences::GetString("Version"), "");
+
+    fs::remove_all(Cache() / "index.u3dres");
+    ASSERT_TRUE(BootToStartup(game));
+    EXPECT_TRUE(recorder_->Saw("Extract finish"));
+    EXPECT_TRUE(CacheMismatches(game).empty());
+}
+
 TEST_F(StartupFlowTest, AFailedDataFileEndsTheBoot) {
     PackedGame v1 = PackAs(Content("v1"), "v1");
     ASSERT_TRUE(BootToStartup(v1));

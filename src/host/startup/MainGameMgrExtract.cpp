@@ -2,6 +2,7 @@
 #include <any>
 #include <atomic>
 #include <memory>
+#include <string>
 
 #include "engine/core/Engine.h"
 #include "engine/io/Preferences.h"
@@ -24,6 +25,8 @@ constexpr const char* kVersionKey = "Version";
 struct ExtractionState {
     std::atomic<float> progress{0};
     std::atomic<bool> finished{false};
+    std::atomic<bool> failed{false};
+    std::string failure;  // written before `failed` is set, read after
 };
 
 }  // namespace
@@ -44,9 +47,17 @@ engine::Task MainGameMgr::ExtractStream() {
                 state->progress.store(std::any_cast<float>(data.evParam));
             } else if (data.evName == Notice::EXTRACT_FINISH) {
                 state->finished.store(true);
+            } else if (data.evName == Notice::EXTRACT_FAILED) {
+                state->failure = std::any_cast<std::string>(data.evParam);
+                state->failed.store(true);
             }
         });
         while (!state->finished.load()) {
+            if (state->failed.load()) {
+                // "Version" stays unwritten, so the next start extracts again.
+                UpdateProgress("Failed to extract files: " + state->failure, 0);
+                co_return;
+            }
             UpdateProgress("Extracting files", state->progress.load());
             co_await engine::EndOfFrame();
         }
