@@ -325,6 +325,24 @@ TEST(BootCommandLine, AStartWhoseManagersCannotInitialiseFailsWithItsReason) {
     EXPECT_NE(out.find("index.u3dres"), std::string::npos) << out;
 }
 
+TEST(BootCommandLine, AnUnreadableSettingsFileIsLoggedWhileLoggingIsStillOff) {
+    auto dir =
+        std::filesystem::temp_directory_path() / ("gh-nosetting-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::filesystem::copy(std::filesystem::path(GH_FIXTURES) / "package", dir / "package",
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::remove(dir / "package" / "assets" / "GameSetting.xml");
+    int status = -1;
+    std::string out = RunGamehost("run --package " + (dir / "package").string() + " --data " +
+                                      (dir / "data").string() +
+                                      " --exit-after-startup 0 --timeout 1 --uncapped",
+                                  &status);
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(status, 3) << out;
+    EXPECT_NE(out.find("Failed to Load gameconfig Xml: "), std::string::npos) << out;
+}
+
 TEST(BootCommandLine, TheDemoSaysHelloFromLua) {
     int status = -1;
     std::string out = RunGamehost("demo", &status);

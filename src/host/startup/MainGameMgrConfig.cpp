@@ -28,7 +28,8 @@ engine::Task MainGameMgr::LoadSetting() {
         auto request = engine::WebRequest::Get(path);
         co_await request;
         if (request->IsError()) {
-            Util::Log("Failed to Load Setting Xml: " + path + "\n" + request->Error());
+            // Logging is not on yet, and a start that stops here must still say why.
+            Util::LogError("Failed to Load Setting Xml: " + path + "\n" + request->Error());
             co_return;
         }
         bytes = request->Data();
@@ -36,7 +37,7 @@ engine::Task MainGameMgr::LoadSetting() {
         try {
             bytes = engine::file::ReadAll(path);
         } catch (const std::exception& e) {
-            Util::Log("Failed to Load gameconfig Xml: " + path + "\n" + e.what());
+            Util::LogError("Failed to Load gameconfig Xml: " + path + "\n" + e.what());
             co_return;
         }
     }
