@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <filesystem>
@@ -135,6 +136,10 @@ public:
         std::lock_guard lock(mutex_);
         faults_[path].push_back(fault);
     }
+    // Every answer waits this long first, as a distant server's would.
+    void SetDelay(std::chrono::milliseconds delay) { delay_ = delay; }
+    // The most requests the server was answering at once.
+    int MaxInFlight() const { return maxInFlight_; }
     void SetRoot(fs::path root) {
         std::lock_guard lock(mutex_);
         root_ = std::move(root);
@@ -153,6 +158,14 @@ public:
 
 private:
     void Handle(const httplib::Request& req, httplib::Response& res) {
+        int now = ++inFlight_;
+        for (int seen = maxInFlight_; now > seen && !maxInFlight_.compare_exchange_weak(seen, now);) {
+        }
+        std::this_thread::sleep_for(delay_.load());
+        HandleNow(req, res);
+        --inFlight_;
+    }
+    void HandleNow(const httplib::Request& req, httplib::Response& res) {
         std::optional<Fault> fault;
         fs::path file;
         {
@@ -200,6 +213,9 @@ private:
     }
 
     mutable std::mutex mutex_;
+    std::atomic<std::chrono::milliseconds> delay_{std::chrono::milliseconds(0)};
+    std::atomic<int> inFlight_{0};
+    std::atomic<int> maxInFlight_{0};
     fs::path root_;
     std::map<std::string, std::deque<Fault>> faults_;
     std::vector<std::string> requests_;

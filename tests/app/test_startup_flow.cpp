@@ -164,6 +164,37 @@ TEST_F(StartupFlowTest, FirstRunExtractsSecondSkipsANewVersionExtractsAgain) {
     EXPECT_TRUE(CacheMismatches(game).empty());
 }
 
+// The remote configuration sets how many files transfer at once; 1 keeps them one after
+// another. Either way every file arrives and the lists are written.
+TEST_F(StartupFlowTest, UpdateFilesTransferAsManyAtOnceAsTheConfigurationSays) {
+    for (int slots : {1, 4}) {
+        SCOPED_TRACE(slots);
+        fs::path src1 = Content("v1-" + std::to_string(slots));
+        WriteText(src1 / "config.txt", "GameVersion@1\nGAMECHANNEL@1\nGAMERESOURCES1@res/\n"
+                                       "DownloadSlots@" + std::to_string(slots) + "\n");
+        PackedGame v1 = PackAs(src1, "v1-" + std::to_string(slots));
+        fs::path src2 = CopyContent(dir_ / ("src-v2-" + std::to_string(slots)));
+        fs::copy_file(src1 / "config.txt", src2 / "config.txt");
+        for (int i = 0; i < 12; ++i)
+            WriteText(src2 / "data" / ("t" + std::to_string(i) + ".txt"), std::to_string(i));
+        PackedGame v2 = updatetest::Pack(src2, dir_ / ("v2-" + std::to_string(slots)));
+        server_->SetRoot(v2.server);
+        server_->SetDelay(std::chrono::milliseconds(20));
+        fs::remove_all(dir_ / "data");
+        ASSERT_TRUE(BootToStartup(v1)) << ::testing::PrintToString(recorder_->labels);
+        EXPECT_TRUE(CacheMismatches(v2).empty());
+        EXPECT_EQ(engine::file::ReadText(Cache() / "configver.txt"),
+                  engine::file::ReadText(v2.dataFolder() / "configver.txt"));
+        if (slots == 1) EXPECT_EQ(server_->MaxInFlight(), 1);
+        if (slots > 1) EXPECT_GT(server_->MaxInFlight(), 1);
+        EXPECT_LE(server_->MaxInFlight(), slots);
+        server_->SetDelay(std::chrono::milliseconds(0));
+        EndSession();
+        server_ = std::make_unique<FaultServer>(v1.server);
+        server_->Start();
+    }
+}
+
 TEST_F(StartupFlowTest, PackageModeGoesStraightToStartup) {
     fs::path src = Content("v1");
     WriteText(src / "config.txt", "GameVersion@0\nGAMECHANNEL@1\nGAMERESOURCES1@res/\n");
