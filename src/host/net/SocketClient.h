@@ -109,6 +109,8 @@ private:
     std::vector<uint8_t> byteBuffer;
     engine::Ref<TimerGameMgr> timerManager;
     std::shared_ptr<TimerInfo> timerInfo;
+    // The current attempt connected, even if it has ended since; set by the io thread.
+    std::atomic<bool> connectMade_{false};
     bool registered = false;
 };
 
