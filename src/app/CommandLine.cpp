@@ -23,8 +23,10 @@
 #include "app/TerminalProgress.h"
 #include "engine/core/Log.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/io/FileUtil.h"
 #include "engine/lua/LuaAnnotations.h"
 #include "host/core/AppFacade.h"
+#include "host/util/UpdateSignature.h"
 
 namespace app {
 namespace {
@@ -34,7 +36,8 @@ const char* kUsage = R"(usage:
                [--language NAME] [--reachability none|carrier|lan] [--device-id ID]
                [--print-tree] [--progress] [--screenshot FILE.png] [--window] [--input FILE]
                [--exit-after-startup S | --frames-after-startup N [--timeout S] [--uncapped]]
-  gamehost pack SRC --out DIR [--bytecode]
+  gamehost pack SRC --out DIR [--bytecode] [--sign KEYFILE]
+  gamehost keygen KEYFILE
   gamehost serve DIR [--host 127.0.0.1] [--port N]
   gamehost annotations --out DIR
   gamehost analytics --dump [--data DIR]
@@ -227,9 +230,24 @@ int Pack(int argc, char** argv) {
     options.out = args.Take("out");
     options.bytecode = args.Has("bytecode");
     args.Take("bytecode");
+    if (args.Has("sign")) options.signKey = args.Take("sign");
     args.ExpectNoneLeft();
     options.progress = [](const std::string& line) { std::cerr << line << "\n"; };
     ContentPacker(options).Run();
+    return 0;
+}
+
+// The key pair of signed content: the private key for `pack --sign`, the public one (also
+// written beside it as KEYFILE.pub) for a package's "UpdatePublicKey".
+int Keygen(int argc, char** argv) {
+    if (argc != 3 || std::string(argv[2]).rfind("--", 0) == 0)
+        throw UsageError("keygen needs the key file: gamehost keygen KEYFILE");
+    std::filesystem::path key = argv[2];
+    if (std::filesystem::exists(key))
+        throw std::runtime_error("'" + key.string() + "' exists; a key is never overwritten");
+    std::string publicKey = host::UpdateSignature::Generate(key);
+    engine::file::WriteAtomic(key.string() + ".pub", publicKey + "\n");
+    std::cout << publicKey << "\n";
     return 0;
 }
 
@@ -264,6 +282,7 @@ int RunCommandLine(int argc, char** argv) {
         if (command == "run")
             return Run(Arguments(argc, argv, 2, {"print-tree", "progress", "uncapped", "window"}));
         if (command == "pack") return Pack(argc, argv);
+        if (command == "keygen") return Keygen(argc, argv);
         if (command == "annotations") return Annotations(Arguments(argc, argv, 2, {}));
         if (command == "serve") return ServeCommand(argc, argv);
         if (command == "demo") return Demo(Arguments(argc, argv, 2, {"window"}).Has("window"));

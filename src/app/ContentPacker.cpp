@@ -22,6 +22,7 @@
 #include "host/core/GameConst.h"
 #include "host/core/GameSetting.h"
 #include "host/resources/AssetConfig.h"
+#include "host/util/UpdateSignature.h"
 #include "host/util/Util.h"
 
 namespace fs = std::filesystem;
@@ -439,6 +440,7 @@ public:
         WriteVersionLists();
         WriteRemoteConfig();
         WritePackage();
+        NamePublicKey();
         game_.RemoveTheRest();
         data_.RemoveTheRest();
         std::string scripts =
@@ -697,6 +699,28 @@ private:
         engine::file::WriteAtomic(game_.Write(host::GameConst::FileData), JoinLines(gameLines));
         engine::file::WriteAtomic(game_.Write(host::GameConst::AddFileData), JoinLines(addLines));
         engine::file::WriteAtomic(data_.Write(host::GameConst::FileDataTxt), JoinLines(dataLines));
+        if (options_.signKey.empty()) return;
+        for (const char* list : {host::GameConst::FileData, host::GameConst::AddFileData})
+            SignFile(game_ / list, game_.Write(host::UpdateSignature::SignatureName(list)));
+        SignFile(data_ / host::GameConst::FileDataTxt,
+                 data_.Write(host::UpdateSignature::SignatureName(host::GameConst::FileDataTxt)));
+    }
+
+    void SignFile(const fs::path& file, const fs::path& signature) const {
+        engine::file::WriteAtomic(
+            signature,
+            host::UpdateSignature::Sign(options_.signKey, engine::file::ReadText(file)) + "\n");
+    }
+
+    // The host verifies against the key the package names, so signing without naming it
+    // would make a tree nobody checks.
+    void NamePublicKey() const {
+        fs::path file = report_.package / "build-settings.json";
+        if (options_.signKey.empty() || !fs::exists(file)) return;
+        nlohmann::ordered_json settings =
+            nlohmann::ordered_json::parse(engine::file::ReadText(file));
+        settings["UpdatePublicKey"] = host::UpdateSignature::PublicKeyOf(options_.signKey);
+        engine::file::WriteAtomic(file, settings.dump(2) + "\n");
     }
 
     void WriteRemoteConfig() const {
@@ -707,6 +731,11 @@ private:
         else
             engine::file::WriteAtomic(
                 out, "GameVersion@1\nGAMECHANNEL@1\nGAMERESOURCES1@" + settings_.resources + "\n");
+        fs::path signature = host::UpdateSignature::SignatureName(out.string());
+        if (options_.signKey.empty())
+            fs::remove(signature);
+        else
+            SignFile(out, signature);
     }
 
     void WritePackage() const {

@@ -3,8 +3,11 @@
 #include <algorithm>
 
 #include "engine/core/Engine.h"
+#include "engine/io/WebRequest.h"
 #include "host/core/AppFacade.h"
+#include "host/core/BuildSettings.h"
 #include "host/core/Notice.h"
+#include "host/util/UpdateSignature.h"
 #include "host/util/Util.h"
 
 namespace host {
@@ -51,6 +54,28 @@ void MainGameMgr::UpdateVersionFinish() {
     } catch (const std::exception& e) {
         startupFailure_ = e.what();
         Util::LogError("the start-up failed: " + startupFailure_);
+    }
+}
+
+engine::Task MainGameMgr::FetchText(const std::string& base, TextFetch& fetch) {
+    auto request = engine::WebRequest::Get(fetch.url);
+    co_await request;
+    if (request->IsError()) {
+        fetch.error = request->Error();
+        co_return;
+    }
+    fetch.text = request->Text();
+    const BuildSettings* settings = BuildSettings::Current();
+    if (!settings || !settings->UpdatePublicKey) co_return;
+    std::string sigUrl = Util::NoCache(UpdateSignature::SignatureName(base));
+    auto signature = engine::WebRequest::Get(sigUrl);
+    co_await signature;
+    std::string why = signature->IsError() ? "no signature: " + signature->Error()
+                                           : UpdateSignature::Verify(*settings->UpdatePublicKey,
+                                                                     fetch.text, signature->Text());
+    if (!why.empty()) {
+        fetch.error = why + " (" + UpdateSignature::SignatureName(base) + ")";
+        fetch.text.clear();
     }
 }
 

@@ -81,6 +81,17 @@ private:
     engine::Task StartAddAsset();
     void OnSceneLoaded(int index);
 
+    // A text the resource server hands out (the configuration, a version list): the caller
+    // sets `url`, the base plus a fresh query; `error` is empty once `text` may be trusted.
+    struct TextFetch {
+        std::string url;
+        std::string text;
+        std::string error;
+    };
+    // When the build names an update key, the text counts as fetched only with a valid
+    // signature from beside it; a missing or bad one fails the fetch like a network error.
+    engine::Task FetchText(const std::string& base, TextFetch& fetch);
+
     // One pass of the version check; false when a list could not be fetched.
     struct VersionPass;
     engine::Task FetchLists(VersionPass& pass);

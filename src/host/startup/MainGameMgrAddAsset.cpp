@@ -44,17 +44,16 @@ engine::Task MainGameMgr::StartAddAsset() {
     VersionDict list;
     VersionSizes sizes;
     for (;;) {
-        std::string url = Util::NoCache(GameConst::ResourcsePath() + GameConst::AddFileData);
-        Util::Log("check game addfiledata: " + url);
-        auto request = engine::WebRequest::Get(url);
-        co_await request;
-        if (!request->IsError()) {
-            DecodeVersionFile(request->Text(), list, sizes);
+        std::string base = GameConst::ResourcsePath() + GameConst::AddFileData;
+        TextFetch fetch{Util::NoCache(base), {}, {}};
+        Util::Log("check game addfiledata: " + fetch.url);
+        co_await FetchText(base, fetch);
+        if (fetch.error.empty()) {
+            DecodeVersionFile(fetch.text, list, sizes);
             break;
         }
         CallScript("gamemgr.addfilefailed");
-        Util::Log("Failed to load addfile: " + url + "\n" + request->Error());
-        request.reset();
+        Util::Log("Failed to load addfile: " + fetch.url + "\n" + fetch.error);
         co_await engine::WaitForSeconds(kListRetrySeconds);
     }
     std::vector<std::string> files;

@@ -54,20 +54,18 @@ engine::Task MainGameMgr::LoadSetting() {
 
 engine::Task MainGameMgr::LoadConfig() {
     for (;;) {
-        std::string url = Util::NoCache(GameConst::ConfigPath());
-        Util::Log("Load Config File: " + url);
+        std::string base = GameConst::ConfigPath();
+        TextFetch fetch{Util::NoCache(base), {}, {}};
+        Util::Log("Load Config File: " + fetch.url);
         UpdateProgress("Loading config file", 0);
-        auto request = engine::WebRequest::Get(url);
-        co_await request;
-        if (!request->IsError()) {
+        co_await FetchText(base, fetch);
+        if (fetch.error.empty()) {
             UpdateProgress("Loading config file", 1);
-            std::string text = request->Text();
-            Util::Log("Load config finish\n" + text);
-            GameConfig::Set(text);
+            Util::Log("Load config finish\n" + fetch.text);
+            GameConfig::Set(fetch.text);
             break;
         }
-        Util::Log("Failed to Load Config File: " + url + "\n" + request->Error());
-        request.reset();
+        Util::Log("Failed to Load Config File: " + fetch.url + "\n" + fetch.error);
         co_await engine::WaitForSeconds(kConfigRetrySeconds);
     }
     GameConst::ApplyConfig();

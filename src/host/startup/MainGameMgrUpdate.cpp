@@ -155,16 +155,16 @@ engine::Task MainGameMgr::FetchLists(VersionPass& pass) {
     } else if (!Exists(cache)) {
         engine::file::CreateDirectories(cache);
     }
-    std::string url = Util::NoCache(GameConst::ResourcsePath() + GameConst::FileData);
-    Util::Log("check game version: " + url);
-    auto request = engine::WebRequest::Get(url);
-    co_await request;
-    if (request->IsError()) {
-        UpdateProgress("Failed to check game version:" + request->Error(), 0);
-        Util::Log("Failed to load version file: " + url + "\n" + request->Error());
+    std::string base = GameConst::ResourcsePath() + GameConst::FileData;
+    TextFetch game{Util::NoCache(base), {}, {}};
+    Util::Log("check game version: " + game.url);
+    co_await FetchText(base, game);
+    if (!game.error.empty()) {
+        UpdateProgress("Failed to check game version:" + game.error, 0);
+        Util::Log("Failed to load version file: " + game.url + "\n" + game.error);
         co_return;
     }
-    pass.remoteGameText = request->Text();
+    pass.remoteGameText = std::move(game.text);
     DecodeVersionFile(pass.remoteGameText, pass.remoteGame, pass.remoteGameSize);
     CompareVersionFile(pass.localGame, pass.remoteGame, pass.gameFiles, &pass.remoteGameSize);
     UpdateProgress("Check config version", 1);
@@ -172,16 +172,16 @@ engine::Task MainGameMgr::FetchLists(VersionPass& pass) {
     if (Exists(cache + GameConst::FileDataTxt))
         DecodeVersionFile(Util::GetFileText(cache + GameConst::FileDataTxt), pass.localData,
                           pass.localDataSize);
-    url = Util::NoCache(GameConst::DataResPath() + GameConst::FileDataTxt);
-    Util::Log("check data version: " + url);
-    request = engine::WebRequest::Get(url);
-    co_await request;
-    if (request->IsError()) {
-        UpdateProgress("Failed to check config version:" + request->Error(), 0);
-        Util::Log("Failed to load data version file: " + url + "\n" + request->Error());
+    base = GameConst::DataResPath() + GameConst::FileDataTxt;
+    TextFetch data{Util::NoCache(base), {}, {}};
+    Util::Log("check data version: " + data.url);
+    co_await FetchText(base, data);
+    if (!data.error.empty()) {
+        UpdateProgress("Failed to check config version:" + data.error, 0);
+        Util::Log("Failed to load data version file: " + data.url + "\n" + data.error);
         co_return;
     }
-    pass.remoteDataText = request->Text();
+    pass.remoteDataText = std::move(data.text);
     DecodeVersionFile(pass.remoteDataText, pass.remoteData, pass.remoteDataSize);
     CompareDataVersionFile(pass.localData, pass.remoteData, pass.dataFiles, &pass.remoteDataSize);
     pass.listsFetched = true;
