@@ -57,10 +57,12 @@ struct PackedGame {
     fs::path dataFolder() const { return server / "res" / "data"; }
 };
 
-inline PackedGame Pack(const fs::path& source, const fs::path& out) {
+// With a key, the tree is signed and the package names the public key.
+inline PackedGame Pack(const fs::path& source, const fs::path& out, const fs::path& signKey = {}) {
     app::ContentPacker::Options options;
     options.source = source;
     options.out = out;
+    options.signKey = signKey;
     app::ContentPacker(options).Run();
     return PackedGame{out / "server", out / "package"};
 }
@@ -103,8 +105,8 @@ class FaultServer {
 public:
     // Cut: half the announced body, then a hang-up. Short: a length 10 bytes too long.
     // NoLengthCut: no length announced, half the body, then a proper end. WrongBytes: the
-    // right size with other bytes.
-    enum class Fault { Status500, Cut, Short, NoLengthCut, WrongBytes };
+    // right size with other bytes. Tamper: a version list with one more entry, "evil.u3dres".
+    enum class Fault { Status500, Cut, Short, NoLengthCut, WrongBytes, Tamper };
 
     explicit FaultServer(fs::path root) : root_(std::move(root)) {
         // Takes over a port whose closed connections still linger.
@@ -201,6 +203,7 @@ private:
                 });
             return;
         }
+        if (fault == Fault::Tamper) *body += "\nevil.u3dres|" + std::string(32, '0') + "|4\n";
         if (fault == Fault::WrongBytes)
             for (char& c : *body) c = static_cast<char>(c ^ 0x5a);
         size_t announced = body->size() + (fault == Fault::Short ? 10 : 0);
