@@ -38,6 +38,7 @@ int StartupRun::Run(HostSession& session, const Options& options) {
     auto last = begin;
     while (!engine.QuitRequested()) {
         if (interrupted) return 130;
+        if (options.eachFrame) options.eachFrame();
         auto frameStart = Clock::now();
         engine.Step(std::chrono::duration<float>(frameStart - last).count());
         last = frameStart;

@@ -8,7 +8,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/io/Device.h"
-#include "engine/render/SoftwareRenderer.h"
+#include "engine/render/ScreenRenderer.h"
 #include "engine/ui/RawImage.h"
 
 namespace engine {
@@ -48,9 +48,9 @@ protected:
             }
         auto texture = std::make_shared<Texture2D>(8, 4, px);
         engine.Find("Root/Tex")->GetComponent<RawImage>()->SetTexture(texture);
-        renderer.clearColor = {0, 0, 0, 1};
-        renderer.Render(engine);
-        pixels = renderer.Pixels();
+        renderer->clearColor = {0, 0, 0, 1};
+        renderer->Render(engine);
+        pixels = renderer->Pixels();
     }
     void TearDown() override { Device::Configure({}); }
     // Screen pixel (x, y) counted from the top left, as the image stores rows.
@@ -59,7 +59,7 @@ protected:
         return {pixels[i], pixels[i + 1], pixels[i + 2]};
     }
     Engine engine;
-    SoftwareRenderer renderer{100, 100};
+    std::unique_ptr<ScreenRenderer> renderer = ScreenRenderer::CreateHeadless(100, 100);
     std::vector<uint8_t> pixels;
 };
 
@@ -78,10 +78,10 @@ TEST_F(RendererTest, MasksClipAndTexturesSampleTheirPixels) {
 
 TEST_F(RendererTest, ScreenshotsAreWrittenOrNamedWhenTheyCannotBe) {
     auto file = std::filesystem::temp_directory_path() / "gh-render-test.png";
-    renderer.WritePng(file);
+    renderer->WritePng(file);
     EXPECT_GT(std::filesystem::file_size(file), 0u);
     std::filesystem::remove(file);
-    EXPECT_THROW(renderer.WritePng("/nonexistent-folder/shot.png"), std::runtime_error);
+    EXPECT_THROW(renderer->WritePng("/nonexistent-folder/shot.png"), std::runtime_error);
 }
 
 }  // namespace
