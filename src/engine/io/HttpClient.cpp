@@ -26,6 +26,7 @@ constexpr long kLowSpeedBytesPerSecond = 1;
 constexpr long kLowSpeedSeconds = 30;
 constexpr long kMaxRedirects = 10;
 constexpr int kIdlePollMs = 1000;
+constexpr long kReceiveBuffer = 256 * 1024;
 
 // The body of a GetFile request. It goes to "<destination>.part" and is renamed over the
 // destination only once complete, so a failed download never leaves a file that looks whole
@@ -515,6 +516,8 @@ void HttpClient::StartTransfer(std::shared_ptr<State> request) {
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer.get());
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
+    // Larger pieces mean fewer writes and digest calls per file on the client's one thread.
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBuffer);
     if (state.kind == State::Kind::PostForm) {
         // The body lives in the request state, which outlives the transfer.
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, state.body.data());

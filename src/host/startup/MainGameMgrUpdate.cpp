@@ -239,9 +239,10 @@ engine::Task MainGameMgr::DownloadFiles(VersionPass& pass, bool data) {
     const int slots = DownloadSlots();
     auto gate = std::make_shared<engine::WebRequest::Gate>(slots);
     // Requests are made ahead of the gate, so that it starts the next file the moment one ends
-    // instead of a frame later; with one slot there is nothing ahead, and files go one after
-    // another exactly as the list has them.
-    const size_t ahead = slots > 1 ? 2 * static_cast<size_t>(slots) : 1;
+    // instead of a frame later; enough of them that small files answered faster than a frame
+    // lasts do not leave slots idle until the next one. With one slot there is nothing ahead,
+    // and files go one after another exactly as the list has them.
+    const size_t ahead = slots > 1 ? 4 * static_cast<size_t>(slots) : 1;
     struct Fetch {
         size_t index;
         std::string url;
