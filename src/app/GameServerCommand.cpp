@@ -64,9 +64,10 @@ int RunGameServer(int argc, char** argv) {
                                  std::to_string(o.port) + ": " + e.what());
     }
     GameServer& server = *listening;
+    // Before the address is printed: whoever reads it may stop the server at once.
+    asio::signal_set signals(io, SIGINT, SIGTERM);
     std::cout << "gameserver listening on " << o.host << ":" << server.Port() << std::endl;
 
-    asio::signal_set signals(io, SIGINT, SIGTERM);
     asio::steady_timer deadline(io);
     auto stop = [&] {
         server.Stop();

@@ -49,11 +49,12 @@ int Serve(int argc, char** argv) {
     }
     if (!std::filesystem::is_directory(root))
         throw std::runtime_error("cannot serve '" + root.string() + "': not a folder");
+    // Before the address is printed: whoever reads it may stop the server at once.
+    std::signal(SIGINT, [](int) { stopRequested = 1; });
+    std::signal(SIGTERM, [](int) { stopRequested = 1; });
     StaticServer server(root);
     server.Start(host, port);
     std::cout << "serving " << root.string() << " at " << server.BaseUrl() << std::endl;
-    std::signal(SIGINT, [](int) { stopRequested = 1; });
-    std::signal(SIGTERM, [](int) { stopRequested = 1; });
     while (!stopRequested) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     return 0;
 }

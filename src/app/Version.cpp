@@ -3,6 +3,9 @@
 #include <SDL.h>
 #include <curl/curl.h>
 #include <luajit.h>
+extern "C" {
+#include <libavutil/avutil.h>
+}
 #include <sqlite3.h>
 
 namespace app {
@@ -15,7 +18,8 @@ std::string VersionText() {
     out += "renderer: OpenGL ES 3 (EGL headless, or the window's context), null\n";
     out += "window: SDL2 " + std::to_string(sdl.major) + "." + std::to_string(sdl.minor) + "." +
            std::to_string(sdl.patch) + "\n";
-    out += "audio: none\n";
+    out += std::string("audio: SDL2 device, null device; decoding by FFmpeg ") +
+           av_version_info() + "\n";
     out += std::string("http: ") + curl_version() + "\n";
     out += std::string("preferences: SQLite ") + sqlite3_libversion() + "\n";
     return out;
