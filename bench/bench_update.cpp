@@ -4,6 +4,8 @@
 //   - a repair pass that digests every cached file                 vs md5sum over the files
 //   - the first start's extraction of the packaged files           vs cp
 //   - unzipping a 200 MiB archive                                  vs unzip -q
+//   - at the normal frame rate, 500 files of 2 KB and 10 of 10 MiB from a server that holds
+//     every answer back 20 ms                        vs curl --parallel --parallel-max 8
 // The host's figures are whole runs of the gamehost executable; "net" subtracts a run that
 // has nothing to do, so that the boot itself (scripts, bundles) is not charged to the copy
 // loop. Also prints the host's peak resident memory during the update. Figures only; the goals
@@ -145,6 +147,8 @@ public:
         UpdateAndRepair();
         Extraction();
         Unzip();
+        server.Stop();
+        DistantServer();
     }
 
 private:
@@ -185,18 +189,73 @@ private:
         engine::file::WriteAtomic(res / "filever.txt", list);
     }
 
-    std::vector<std::string> Host(const fs::path& package, const fs::path& data) {
-        return {exe_,
-                "run",
-                "--package",
-                package.string(),
-                "--data",
-                data.string(),
-                "--exit-after-startup",
-                "0",
-                "--timeout",
-                "300",
-                "--uncapped"};
+    std::vector<std::string> Host(const fs::path& package, const fs::path& data,
+                                  bool uncapped = true) {
+        std::vector<std::string> args = {exe_,
+                                         "run",
+                                         "--package",
+                                         package.string(),
+                                         "--data",
+                                         data.string(),
+                                         "--exit-after-startup",
+                                         "0",
+                                         "--timeout",
+                                         "300"};
+        if (uncapped) args.push_back("--uncapped");
+        return args;
+    }
+
+    // Many small files are where a client that waits on its frames, or on each answer in
+    // turn, loses to one that keeps several requests going.
+    void DistantServer() {
+        fs::path root = work_ / "distant";
+        CopyTree(work_ / "packed", root);
+        fs::path game = root / "server" / "res" / "android";
+        std::string before = engine::file::ReadText(work_ / "filever-before.txt");
+        std::string list = before;
+        std::mt19937 random(11);
+        std::vector<std::string> names;
+        for (int i = 0; i < 510; ++i) {
+            size_t size = i < 500 ? 2048 : size_t{10} << 20;
+            std::string name = "d" + std::to_string(i) + ".bytes";
+            std::string data = Noise(size, random);
+            engine::file::WriteAtomic(game / name, data);
+            list += name + "|" + host::Util::MD5(data) + "|" + std::to_string(size) + "\n";
+            names.push_back(name);
+        }
+        app::StaticServer server(root / "server");
+        server.Start("127.0.0.1", 0);
+        fs::path package = root / "package";
+        PointAt(package, server.BaseUrl());
+        // The first start, before the server had the files.
+        engine::file::WriteAtomic(game / "filever.txt", before);
+        Spawn(Host(package, root / "snapshot"));
+        engine::file::WriteAtomic(game / "filever.txt", list);
+        server.SetDelay(std::chrono::milliseconds(20));
+
+        fs::path data = root / "data";
+        double ours = Measure([&] { CopyTree(root / "snapshot", data); },
+                              [&] { return Spawn(Host(package, data, false)).seconds; });
+        double idle = Measure([] {}, [&] { return Spawn(Host(package, data, false)).seconds; });
+        fs::path out = root / "curl-out";
+        std::string config;
+        for (const auto& name : names)
+            config += "url = \"" + server.BaseUrl() + "res/android/" + name +
+                      "?r=1\"\noutput = \"" + (out / name).string() + "\"\n";
+        engine::file::WriteAtomic(root / "curl.cfg", config);
+        double curl = Measure(
+            [&] {
+                fs::remove_all(out);
+                fs::create_directories(out);
+            },
+            [&] {
+                return Spawn({"curl", "-s", "--parallel", "--parallel-max", "8", "-K",
+                              (root / "curl.cfg").string()})
+                    .seconds;
+            });
+        std::printf("500 x 2 KB + 10 x 10 MiB, 20 ms a response, at the normal frame rate\n");
+        Report("update, whole run", ours, curl, "curl -Z", 1.5);
+        Report("update, net of an idle start", ours - idle, curl, "curl -Z", 1.5);
     }
 
     // A data folder as the first start leaves it, before the server had the 500 files.

@@ -17,19 +17,21 @@
 #include "app/ContentPacker.h"
 #include "app/Demo.h"
 #include "app/DevCommand.h"
-#include "app/LuacheckConfig.h"
-#include "app/NewGame.h"
-#include "app/Version.h"
 #include "app/GameServerCommand.h"
 #include "app/HostSession.h"
+#include "app/LuacheckConfig.h"
+#include "app/NewGame.h"
 #include "app/Presentation.h"
 #include "app/Serve.h"
 #include "app/StartupRun.h"
 #include "app/TerminalProgress.h"
+#include "app/Version.h"
 #include "engine/core/Log.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/io/FileUtil.h"
 #include "engine/lua/LuaAnnotations.h"
 #include "host/core/AppFacade.h"
+#include "host/util/UpdateSignature.h"
 
 namespace app {
 namespace {
@@ -42,7 +44,8 @@ struct CommandHelp {
 };
 
 const CommandHelp kCommands[] = {
-    {"run", R"(usage: gamehost run --package DIR [--data DIR] [--frames N | --seconds S] [--screen WxH]
+    {"run",
+     R"(usage: gamehost run --package DIR [--data DIR] [--frames N | --seconds S] [--screen WxH]
                [--language NAME] [--reachability none|carrier|lan] [--device-id ID]
                [--print-tree] [--progress] [--screenshot FILE.png] [--window] [--input FILE]
                [--exit-after-startup S | --frames-after-startup N [--timeout S] [--uncapped]]
@@ -83,9 +86,16 @@ Writes a minimal content tree that `gamehost dev DIR` runs at once: a start scen
 that opens a screen, one bundle of assets, and a .luarc.json pointing the Lua language server at
 the host's annotations (written into DIR/.annotations). DIR must not exist or be empty.
 )"},
-    {"pack", R"(usage: gamehost pack SRC --out DIR [--bytecode]
+    {"pack", R"(usage: gamehost pack SRC --out DIR [--bytecode] [--sign KEYFILE]
 Packs a content tree into a resource server tree (DIR/server) and a package (DIR/package).
-  --bytecode   ships 64-bit scripts as bytecode instead of source
+  --bytecode      ships 64-bit scripts as bytecode instead of source
+  --sign KEYFILE  signs the remote configuration and the version lists with the Ed25519 key
+                  (from `gamehost keygen`) and names its public key in the package, whose host
+                  then trusts nothing the server sends without a valid signature
+)"},
+    {"keygen", R"(usage: gamehost keygen KEYFILE
+Writes a new Ed25519 private key to KEYFILE (readable by its owner only) for `pack --sign`, and
+its public key, printed and written to KEYFILE.pub. An existing KEYFILE is never overwritten.
 )"},
     {"serve", R"(usage: gamehost serve DIR [--host 127.0.0.1] [--port N]
 Serves a folder over HTTP, ignoring the query, until interrupted. Port 0, the default, picks a
@@ -134,12 +144,11 @@ std::string Overview() {
         }
         out += synopsis;
     }
-    out += "  gamehost --version\n"
-           "`gamehost COMMAND --help` describes one command and its options.\n";
+    out +=
+        "  gamehost --version\n"
+        "`gamehost COMMAND --help` describes one command and its options.\n";
     return out;
 }
-
-
 
 // "--name value" pairs and bare "--flag"s after the command word.
 class Arguments {
@@ -344,7 +353,7 @@ int Run(Arguments args, const RunHooks& hooks = {}) {
 int Pack(int argc, char** argv) {
     if (argc < 3 || std::string(argv[2]).rfind("--", 0) == 0)
         throw UsageError("pack needs the source tree: gamehost pack SRC --out DIR");
-    static const std::vector<std::string> valued = {"out"};
+    static const std::vector<std::string> valued = {"out", "sign"};
     Arguments args(argc, argv, 3, {"bytecode"}, &valued);
     if (!args.Has("out")) throw UsageError("pack needs --out DIR");
     ContentPacker::Options options;
@@ -352,9 +361,24 @@ int Pack(int argc, char** argv) {
     options.out = args.Take("out");
     options.bytecode = args.Has("bytecode");
     args.Take("bytecode");
+    if (args.Has("sign")) options.signKey = args.Take("sign");
     args.ExpectNoneLeft();
     options.progress = [](const std::string& line) { std::cerr << line << "\n"; };
     ContentPacker(options).Run();
+    return 0;
+}
+
+// The key pair of signed content: the private key for `pack --sign`, the public one (also
+// written beside it as KEYFILE.pub) for a package's "UpdatePublicKey".
+int Keygen(int argc, char** argv) {
+    if (argc != 3 || std::string(argv[2]).rfind("--", 0) == 0)
+        throw UsageError("keygen needs the key file: gamehost keygen KEYFILE");
+    std::filesystem::path key = argv[2];
+    if (std::filesystem::exists(key))
+        throw std::runtime_error("'" + key.string() + "' exists; a key is never overwritten");
+    std::string publicKey = host::UpdateSignature::Generate(key);
+    engine::file::WriteAtomic(key.string() + ".pub", publicKey + "\n");
+    std::cout << publicKey << "\n";
     return 0;
 }
 
@@ -393,11 +417,12 @@ bool AsksForHelp(int argc, char** argv) {
 
 int Dispatch(const std::string& command, int argc, char** argv) {
     if (command == "run")
-        return Run(Arguments(std::vector<std::string>(argv + 2, argv + argc), kRunFlags,
-                             &kRunOptions));
+        return Run(
+            Arguments(std::vector<std::string>(argv + 2, argv + argc), kRunFlags, &kRunOptions));
     if (command == "dev") return Dev(argc, argv);
     if (command == "new") return NewGame(argc, argv);
     if (command == "pack") return Pack(argc, argv);
+    if (command == "keygen") return Keygen(argc, argv);
     static const std::vector<std::string> annotationOptions = {"out", "luacheck"};
     if (command == "annotations")
         return Annotations(Arguments(argc, argv, 2, {}, &annotationOptions));

@@ -7,8 +7,8 @@
 #include <optional>
 #include <set>
 #include <span>
-#include <string_view>
 #include <stdexcept>
+#include <string_view>
 
 #include "engine/assets/AssetBundleManifest.h"
 #include "engine/assets/AudioClip.h"
@@ -25,6 +25,7 @@
 #include "host/core/GameConst.h"
 #include "host/core/GameSetting.h"
 #include "host/resources/AssetConfig.h"
+#include "host/util/UpdateSignature.h"
 #include "host/util/Util.h"
 
 namespace fs = std::filesystem;
@@ -472,10 +473,8 @@ public:
     }
     void Remember(const std::string& name, const fs::path& output, const std::string& key,
                   const std::string& md5) {
-        state_[name] = {{"key", key},
-                        {"md5", md5},
-                        {"size", fs::file_size(output)},
-                        {"stamp", Stamp(output)}};
+        state_[name] = {
+            {"key", key}, {"md5", md5}, {"size", fs::file_size(output)}, {"stamp", Stamp(output)}};
     }
     void Save() const { WriteIfChanged(file_, state_.dump(1)); }
 
@@ -540,6 +539,7 @@ public:
         WriteVersionLists();
         WriteRemoteConfig();
         WritePackage();
+        NamePublicKey();
         game_.RemoveTheRest();
         data_.RemoveTheRest();
         if (options_.incremental) state_.Save();
@@ -791,8 +791,8 @@ private:
                      const std::string& content) {
         fs::path file = game_.Write(bundle);
         report_.bundles.push_back(bundle);
-        std::string key = host::Util::MD5(record.name + "|" + record.type + "|" + record.entry +
-                                          "|" + content);
+        std::string key =
+            host::Util::MD5(record.name + "|" + record.type + "|" + record.entry + "|" + content);
         if (options_.incremental) {
             if (auto md5 = state_.Digest(bundle, file, key)) {
                 digests_[bundle] = *md5;
@@ -853,6 +853,28 @@ private:
         WriteIfChanged(game_.Write(host::GameConst::FileData), JoinLines(gameLines));
         WriteIfChanged(game_.Write(host::GameConst::AddFileData), JoinLines(addLines));
         WriteIfChanged(data_.Write(host::GameConst::FileDataTxt), JoinLines(dataLines));
+        if (options_.signKey.empty()) return;
+        for (const char* list : {host::GameConst::FileData, host::GameConst::AddFileData})
+            SignFile(game_ / list, game_.Write(host::UpdateSignature::SignatureName(list)));
+        SignFile(data_ / host::GameConst::FileDataTxt,
+                 data_.Write(host::UpdateSignature::SignatureName(host::GameConst::FileDataTxt)));
+    }
+
+    void SignFile(const fs::path& file, const fs::path& signature) const {
+        WriteIfChanged(
+            signature,
+            host::UpdateSignature::Sign(options_.signKey, engine::file::ReadText(file)) + "\n");
+    }
+
+    // The host verifies against the key the package names, so signing without naming it
+    // would make a tree nobody checks.
+    void NamePublicKey() const {
+        fs::path file = report_.package / "build-settings.json";
+        if (options_.signKey.empty() || !fs::exists(file)) return;
+        nlohmann::ordered_json settings =
+            nlohmann::ordered_json::parse(engine::file::ReadText(file));
+        settings["UpdatePublicKey"] = host::UpdateSignature::PublicKeyOf(options_.signKey);
+        WriteIfChanged(file, settings.dump(2) + "\n");
     }
 
     void WriteRemoteConfig() const {
@@ -863,6 +885,11 @@ private:
         else
             WriteIfChanged(
                 out, "GameVersion@1\nGAMECHANNEL@1\nGAMERESOURCES1@" + settings_.resources + "\n");
+        fs::path signature = host::UpdateSignature::SignatureName(out.string());
+        if (options_.signKey.empty())
+            fs::remove(signature);
+        else
+            SignFile(out, signature);
     }
 
     void WritePackage() const {

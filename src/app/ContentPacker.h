@@ -33,6 +33,10 @@ public:
         std::filesystem::path out;
         // The 64-bit script bundles and loose scripts hold bytecode instead of source.
         bool bytecode = false;
+        // With an Ed25519 private key (PEM): the remote configuration and each version list
+        // get a detached signature beside them ("<name>.sig"), and the package's
+        // build-settings.json names the public key, so the host trusts nothing unsigned.
+        std::filesystem::path signKey;
         // One line per step of the work; null for silence.
         std::function<void(const std::string&)> progress;
         // Keeps what an earlier run into the same OUT wrote wherever its inputs are unchanged

@@ -20,6 +20,11 @@ bool StartupSent() {
     return main && main->StartupsSent() > 0;
 }
 
+std::string StartupFailure() {
+    auto* main = host::AppFacade::Instance()->GetManager<host::MainGameMgr>();
+    return main ? main->StartupFailure() : std::string();
+}
+
 }  // namespace
 
 int StartupRun::Run(HostSession& session, const Options& options) {
@@ -38,6 +43,10 @@ int StartupRun::Run(HostSession& session, const Options& options) {
         engine.Step(std::chrono::duration<float>(frameStart - last).count());
         last = frameStart;
         auto now = Clock::now();
+        if (std::string why = StartupFailure(); !started && !why.empty()) {
+            std::cerr << "gamehost: the start-up failed: " << why << "\n";
+            return 4;
+        }
         if (!started && StartupSent()) {
             started = now;
             if (options.onStartup) options.onStartup();

@@ -58,6 +58,7 @@ void StaticServer::Start(const std::string& host, int port) {
     // delayed acknowledgement, some 40 ms a response on a kept-alive connection.
     server_->set_tcp_nodelay(true);
     server_->Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+        if (auto delay = delay_.load(); delay.count() > 0) std::this_thread::sleep_for(delay);
         std::string relative = req.path.substr(req.path.starts_with("/") ? 1 : 0);
         std::error_code ec;
         std::filesystem::path path = Root() / relative;

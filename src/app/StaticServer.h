@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -30,11 +32,14 @@ public:
 
     // Serves another tree from the next request on.
     void SetRoot(std::filesystem::path root);
+    // Holds every answer back this long, as a distant server's round trip would.
+    void SetDelay(std::chrono::milliseconds delay) { delay_ = delay; }
 
 private:
     std::filesystem::path Root() const;
 
     mutable std::mutex mutex_;
+    std::atomic<std::chrono::milliseconds> delay_{std::chrono::milliseconds(0)};
     std::filesystem::path root_;
     std::string host_;
     int port_ = 0;

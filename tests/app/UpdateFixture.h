@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <filesystem>
@@ -56,10 +57,12 @@ struct PackedGame {
     fs::path dataFolder() const { return server / "res" / "data"; }
 };
 
-inline PackedGame Pack(const fs::path& source, const fs::path& out) {
+// With a key, the tree is signed and the package names the public key.
+inline PackedGame Pack(const fs::path& source, const fs::path& out, const fs::path& signKey = {}) {
     app::ContentPacker::Options options;
     options.source = source;
     options.out = out;
+    options.signKey = signKey;
     app::ContentPacker(options).Run();
     return PackedGame{out / "server", out / "package"};
 }
@@ -100,7 +103,10 @@ inline std::vector<std::string> Mismatches(const fs::path& cache, const fs::path
 // A resource server over a folder that can be told to fail particular files.
 class FaultServer {
 public:
-    enum class Fault { Status500, Cut, Short };
+    // Cut: half the announced body, then a hang-up. Short: a length 10 bytes too long.
+    // NoLengthCut: no length announced, half the body, then a proper end. WrongBytes: the
+    // right size with other bytes. Tamper: a version list with one more entry, "evil.u3dres".
+    enum class Fault { Status500, Cut, Short, NoLengthCut, WrongBytes, Tamper };
 
     explicit FaultServer(fs::path root) : root_(std::move(root)) {
         // Takes over a port whose closed connections still linger.
@@ -132,6 +138,10 @@ public:
         std::lock_guard lock(mutex_);
         faults_[path].push_back(fault);
     }
+    // Every answer waits this long first, as a distant server's would.
+    void SetDelay(std::chrono::milliseconds delay) { delay_ = delay; }
+    // The most requests the server was answering at once.
+    int MaxInFlight() const { return maxInFlight_; }
     void SetRoot(fs::path root) {
         std::lock_guard lock(mutex_);
         root_ = std::move(root);
@@ -150,6 +160,14 @@ public:
 
 private:
     void Handle(const httplib::Request& req, httplib::Response& res) {
+        int now = ++inFlight_;
+        for (int seen = maxInFlight_; now > seen && !maxInFlight_.compare_exchange_weak(seen, now);) {
+        }
+        std::this_thread::sleep_for(delay_.load());
+        HandleNow(req, res);
+        --inFlight_;
+    }
+    void HandleNow(const httplib::Request& req, httplib::Response& res) {
         std::optional<Fault> fault;
         fs::path file;
         {
@@ -175,6 +193,19 @@ private:
             res.set_content("failing on purpose", "text/plain");
             return;
         }
+        if (fault == Fault::NoLengthCut) {
+            size_t half = body->size() / 2;
+            res.set_chunked_content_provider(
+                "application/octet-stream", [body, half](size_t, httplib::DataSink& sink) {
+                    sink.write(body->data(), half);
+                    sink.done();
+                    return true;
+                });
+            return;
+        }
+        if (fault == Fault::Tamper) *body += "\nevil.u3dres|" + std::string(32, '0') + "|4\n";
+        if (fault == Fault::WrongBytes)
+            for (char& c : *body) c = static_cast<char>(c ^ 0x5a);
         size_t announced = body->size() + (fault == Fault::Short ? 10 : 0);
         size_t sent = fault == Fault::Cut ? body->size() / 2 : body->size();
         res.set_content_provider(announced, "application/octet-stream",
@@ -185,6 +216,9 @@ private:
     }
 
     mutable std::mutex mutex_;
+    std::atomic<std::chrono::milliseconds> delay_{std::chrono::milliseconds(0)};
+    std::atomic<int> inFlight_{0};
+    std::atomic<int> maxInFlight_{0};
     fs::path root_;
     std::map<std::string, std::deque<Fault>> faults_;
     std::vector<std::string> requests_;

@@ -259,6 +259,8 @@ std::string RunGamehost(const std::string& arguments, int* status) {
     return testsupport::RunCommand(std::string(GH_GAMEHOST_EXE) + " " + arguments, status);
 }
 
+// A package is a folder or a zip of one; package mode reads bundles and loose tables from
+// either alike.
 TEST(BootCommandLine, APackagedGameStartsItsScriptsFromThePackage) {
     auto dir =
         std::filesystem::temp_directory_path() / ("gh-scripts-" + std::to_string(::getpid()));
@@ -268,7 +270,8 @@ TEST(BootCommandLine, APackagedGameStartsItsScriptsFromThePackage) {
     std::filesystem::copy(std::filesystem::path(GH_FIXTURES) / "content", dir / "src",
                           std::filesystem::copy_options::recursive);
     std::ofstream(dir / "src" / "lua" / "main.lua")
-        << "function main()\n  print('main ran')\n  local t = nil\n  print(t.field)\nend\n";
+        << "function main()\n  print('main ran ' .. require('configtable.item')[1].name)\n"
+           "  local t = nil\n  print(t.field)\nend\n";
     // Package mode: the configuration says the game runs from what the package ships.
     std::ofstream(dir / "src" / "config.txt") << "GameVersion@0\n";
     int status = -1;
@@ -278,16 +281,68 @@ TEST(BootCommandLine, APackagedGameStartsItsScriptsFromThePackage) {
     app::StaticServer server(dir / "out" / "server");
     server.Start("127.0.0.1", 0);
     updatetest::PointAt(dir / "out" / "package", server.BaseUrl());
+    out = testsupport::RunCommand(
+        "cd " + (dir / "out" / "package").string() + " && zip -qr ../package.zip .", &status);
+    ASSERT_EQ(status, 0) << out;
+    for (const char* package : {"package", "package.zip"}) {
+        SCOPED_TRACE(package);
+        std::filesystem::remove_all(dir / "data");
+        out = RunGamehost("run --package " + (dir / "out" / package).string() + " --data " +
+                              (dir / "data").string() + " --exit-after-startup 0.2 --timeout 30",
+                          &status);
+        EXPECT_EQ(status, 0) << out;
+        EXPECT_NE(out.find("main ran Sword"), std::string::npos) << out;
+        EXPECT_NE(out.find("main.lua:4: attempt to index local 't' (a nil value)"),
+                  std::string::npos)
+            << out;
+        EXPECT_NE(out.find("stack traceback:"), std::string::npos) << out;
+    }
+    server.Stop();
+    std::filesystem::remove_all(dir);
+}
+
+TEST(BootCommandLine, AStartWhoseManagersCannotInitialiseFailsWithItsReason) {
+    auto dir =
+        std::filesystem::temp_directory_path() / ("gh-nostart-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::filesystem::copy(std::filesystem::path(GH_FIXTURES) / "content", dir / "src",
+                          std::filesystem::copy_options::recursive);
+    std::ofstream(dir / "src" / "config.txt") << "GameVersion@0\n";
+    int status = -1;
+    std::string out =
+        RunGamehost("pack " + (dir / "src").string() + " --out " + (dir / "out").string(), &status);
+    ASSERT_EQ(status, 0) << out;
+    std::filesystem::remove(dir / "out" / "package" / "assets" / "ResFiles" / "index.u3dres");
+    app::StaticServer server(dir / "out" / "server");
+    server.Start("127.0.0.1", 0);
+    updatetest::PointAt(dir / "out" / "package", server.BaseUrl());
     out = RunGamehost("run --package " + (dir / "out" / "package").string() + " --data " +
-                          (dir / "data").string() + " --exit-after-startup 0.2 --timeout 30",
+                          (dir / "data").string() + " --exit-after-startup 0 --timeout 30",
                       &status);
     server.Stop();
     std::filesystem::remove_all(dir);
-    EXPECT_EQ(status, 0) << out;
-    EXPECT_NE(out.find("main ran"), std::string::npos) << out;
-    EXPECT_NE(out.find("main.lua:4: attempt to index local 't' (a nil value)"), std::string::npos)
-        << out;
-    EXPECT_NE(out.find("stack traceback:"), std::string::npos) << out;
+    EXPECT_EQ(status, 4) << out;
+    EXPECT_NE(out.find("gamehost: the start-up failed: "), std::string::npos) << out;
+    EXPECT_NE(out.find("index.u3dres"), std::string::npos) << out;
+}
+
+TEST(BootCommandLine, AnUnreadableSettingsFileIsLoggedWhileLoggingIsStillOff) {
+    auto dir =
+        std::filesystem::temp_directory_path() / ("gh-nosetting-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::filesystem::copy(std::filesystem::path(GH_FIXTURES) / "package", dir / "package",
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::remove(dir / "package" / "assets" / "GameSetting.xml");
+    int status = -1;
+    std::string out = RunGamehost("run --package " + (dir / "package").string() + " --data " +
+                                      (dir / "data").string() +
+                                      " --exit-after-startup 0 --timeout 1 --uncapped",
+                                  &status);
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(status, 3) << out;
+    EXPECT_NE(out.find("Failed to Load gameconfig Xml: "), std::string::npos) << out;
 }
 
 TEST(BootCommandLine, TheDemoSaysHelloFromLua) {

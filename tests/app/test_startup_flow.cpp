@@ -139,13 +139,20 @@ TEST_F(StartupFlowTest, FirstRunExtractsSecondSkipsANewVersionExtractsAgain) {
     size_t requests = server_->Requests().size();
     EXPECT_EQ(requests, 3u) << "configuration and two lists";
 
-    // A file changed behind the host's back stays: its list entry still agrees.
-    WriteText(Cache() / "items.txt", "changed");
+    // A file changed behind the host's back at its listed size stays: its list entry still
+    // agrees and no digest is computed. One cut short is fetched again, found by its size.
+    std::string items = engine::file::ReadText(Cache() / "items.txt");
+    std::string same = std::string(items.size(), 'x');
+    WriteText(Cache() / "items.txt", same);
+    WriteText(Cache() / "ui_main.u3dres", "cut");
     ASSERT_TRUE(BootToStartup(game));
     EXPECT_EQ(recorder_->labels,
               (std::vector<std::string>{"Loading config file", "Check game version",
-                                        "Check config version", "Update complete"}));
-    EXPECT_EQ(engine::file::ReadText(Cache() / "items.txt"), "changed");
+                                        "Check config version", "Update file: 0KB/0KB  ",
+                                        "Update complete"}));
+    EXPECT_EQ(engine::file::ReadText(Cache() / "items.txt"), same);
+    EXPECT_EQ(server_->Count("/res/android/ui_main.u3dres"), 1u);
+    EXPECT_EQ(CacheMismatches(game), std::vector<std::string>{"items.txt"});
 
     // The version that was extracted is not this one: the package is copied over the cache.
     StartSession(game);
@@ -155,6 +162,37 @@ TEST_F(StartupFlowTest, FirstRunExtractsSecondSkipsANewVersionExtractsAgain) {
     EXPECT_TRUE(recorder_->Saw("Extracting files"));
     EXPECT_EQ(engine::Preferences::GetString("Version"), "1.0");
     EXPECT_TRUE(CacheMismatches(game).empty());
+}
+
+// The remote configuration sets how many files transfer at once; 1 keeps them one after
+// another. Either way every file arrives and the lists are written.
+TEST_F(StartupFlowTest, UpdateFilesTransferAsManyAtOnceAsTheConfigurationSays) {
+    for (int slots : {1, 4}) {
+        SCOPED_TRACE(slots);
+        fs::path src1 = Content("v1-" + std::to_string(slots));
+        WriteText(src1 / "config.txt", "GameVersion@1\nGAMECHANNEL@1\nGAMERESOURCES1@res/\n"
+                                       "DownloadSlots@" + std::to_string(slots) + "\n");
+        PackedGame v1 = PackAs(src1, "v1-" + std::to_string(slots));
+        fs::path src2 = CopyContent(dir_ / ("src-v2-" + std::to_string(slots)));
+        fs::copy_file(src1 / "config.txt", src2 / "config.txt");
+        for (int i = 0; i < 12; ++i)
+            WriteText(src2 / "data" / ("t" + std::to_string(i) + ".txt"), std::to_string(i));
+        PackedGame v2 = updatetest::Pack(src2, dir_ / ("v2-" + std::to_string(slots)));
+        server_->SetRoot(v2.server);
+        server_->SetDelay(std::chrono::milliseconds(20));
+        fs::remove_all(dir_ / "data");
+        ASSERT_TRUE(BootToStartup(v1)) << ::testing::PrintToString(recorder_->labels);
+        EXPECT_TRUE(CacheMismatches(v2).empty());
+        EXPECT_EQ(engine::file::ReadText(Cache() / "configver.txt"),
+                  engine::file::ReadText(v2.dataFolder() / "configver.txt"));
+        if (slots == 1) EXPECT_EQ(server_->MaxInFlight(), 1);
+        if (slots > 1) EXPECT_GT(server_->MaxInFlight(), 1);
+        EXPECT_LE(server_->MaxInFlight(), slots);
+        server_->SetDelay(std::chrono::milliseconds(0));
+        EndSession();
+        server_ = std::make_unique<FaultServer>(v1.server);
+        server_->Start();
+    }
 }
 
 TEST_F(StartupFlowTest, PackageModeGoesStraightToStartup) {
@@ -220,6 +258,24 @@ TEST_F(StartupFlowTest, AScriptHearsTheWorkerOnTheMainThread) {
     ASSERT_TRUE(StepUntil([&] { return heard().ends_with("ExtractFinish"); }));
     EXPECT_TRUE(heard().starts_with("ExtractUpdate,")) << heard();
     EXPECT_TRUE(fs::exists(dir_ / "copy" / "index.u3dres"));
+}
+
+TEST_F(StartupFlowTest, AFailedExtractionShowsOnTheLoadingScreenAndTheNextStartRetries) {
+    PackedGame game = PackAs(Content("v1"), "v1");
+    // A folder where a packaged file should go: it cannot be copied into place.
+    WriteText(Cache() / "index.u3dres" / "in-the-way", "");
+    Boot(game);
+    ASSERT_TRUE(StepUntil([&] { return recorder_->Saw("Failed to extract files: "); }))
+        << ::testing::PrintToString(recorder_->labels);
+    EXPECT_NE(recorder_->labels.back().find("index.u3dres"), std::string::npos)
+        << recorder_->labels.back();
+    EXPECT_FALSE(StepUntil([&] { return Startups() > 0; }, 0.5));
+    EXPECT_EQ(engine::Preferences::GetString("Version"), "");
+
+    fs::remove_all(Cache() / "index.u3dres");
+    ASSERT_TRUE(BootToStartup(game));
+    EXPECT_TRUE(recorder_->Saw("Extract finish"));
+    EXPECT_TRUE(CacheMismatches(game).empty());
 }
 
 TEST_F(StartupFlowTest, AFailedDataFileEndsTheBoot) {

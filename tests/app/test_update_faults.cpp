@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "UpdateFixture.h"
+#include "host/util/UpdateSignature.h"
 
 namespace {
 
@@ -25,8 +26,8 @@ protected:
     void TearDown() override { fs::remove_all(dir_); }
 
     // v1 ships in the package; v2 changes three bundles and adds `extra` bundles of 200 KB.
-    void PackBoth(int extra = 0) {
-        v1_ = updatetest::Pack(CopyContent(dir_ / "src1"), dir_ / "v1");
+    void PackBoth(int extra = 0, const fs::path& signKey = {}) {
+        v1_ = updatetest::Pack(CopyContent(dir_ / "src1"), dir_ / "v1", signKey);
         fs::path src = CopyContent(dir_ / "src2");
         WriteText(src / "assets/fonts/texten/Main.txt", Noise(100000, 1));
         WriteText(src / "assets/fonts/texthk/Main.txt", Noise(100000, 2));
@@ -36,7 +37,7 @@ protected:
         for (int i = 0; i < extra; ++i)
             WriteText(src / "assets/big" / ("f" + std::to_string(i) + ".txt"),
                       Noise(200000, 10 + i));
-        v2_ = updatetest::Pack(src, dir_ / "v2");
+        v2_ = updatetest::Pack(src, dir_ / "v2", signKey);
     }
     static std::string Noise(size_t size, uint32_t seed) {
         std::string text(size, ' ');
@@ -109,14 +110,47 @@ TEST_F(UpdateFaultTest, FailedTransfersAreRetriedUntilEveryFileMatchesItsDigest)
     const char* faulty[] = {"/res/android/fonts_texten.u3dres", "/res/android/fonts_texthk.u3dres",
                             "/res/android/ui_main.u3dres"};
     server.AddFault(faulty[0], FaultServer::Fault::Status500);
+    server.AddFault(faulty[0], FaultServer::Fault::NoLengthCut);
     server.AddFault(faulty[1], FaultServer::Fault::Cut);
+    server.AddFault(faulty[1], FaultServer::Fault::WrongBytes);
     server.AddFault(faulty[2], FaultServer::Fault::Short);
     std::string out;
     EXPECT_EQ(RunHost(dir_ / "data", &out), 0) << out;
-    for (const char* path : faulty) EXPECT_EQ(server.Count(path), 2u) << path;
+    size_t tries[] = {3, 3, 2};
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(server.Count(faulty[i]), tries[i]) << faulty[i];
     EXPECT_TRUE(CacheMismatches(dir_ / "data", v2_).empty());
     for (const auto& entry : fs::directory_iterator(dir_ / "data" / "cache"))
         EXPECT_FALSE(entry.path().string().ends_with(".part")) << entry.path();
+}
+
+// Signed content over a server that cannot be trusted: what does not carry the key's
+// signature, or does not match its signed entry, is refused, fetched again and never used.
+TEST_F(UpdateFaultTest, UnderASignedTreeTamperedListsAndBundlesAreRefusedAndRetried) {
+    fs::path key = dir_ / "update.pem";
+    host::UpdateSignature::Generate(key);
+    PackBoth(0, key);
+    FaultServer server(v1_.server);
+    server.Start();
+    PointAt(v1_.package, server.BaseUrl());
+    std::string out;
+    ASSERT_EQ(RunHost(dir_ / "data", &out), 0) << "a signed tree served as packed boots\n" << out;
+
+    server.SetRoot(v2_.server);
+    server.AddFault("/res/android/filever.txt", FaultServer::Fault::Tamper);
+    server.AddFault("/res/data/configver.txt.sig", FaultServer::Fault::Status500);
+    server.AddFault("/res/android/ui_main.u3dres", FaultServer::Fault::WrongBytes);
+    EXPECT_EQ(RunHost(dir_ / "data", &out), 0) << out;
+    EXPECT_EQ(server.Count("/res/android/filever.txt"), 4u)
+        << "the first start's, then tampered, then two whole checks";
+    EXPECT_EQ(server.Count("/res/android/ui_main.u3dres"), 2u);
+    EXPECT_EQ(server.Count("/res/android/evil.u3dres"), 0u) << "the tampered list was not used";
+    EXPECT_TRUE(CacheMismatches(dir_ / "data", v2_).empty());
+    EXPECT_EQ(engine::file::ReadText(dir_ / "data" / "cache" / "filever.txt"),
+              engine::file::ReadText(v2_.gameFolder() / "filever.txt"));
+
+    // A list whose signature is gone for good keeps a fresh device from starting at all.
+    fs::remove(v2_.server / "res" / "android" / "filever.txt.sig");
+    EXPECT_EQ(RunHost(dir_ / "data2", &out, 4), 3) << out;
 }
 
 TEST_F(UpdateFaultTest, AKilledUpdateConvergesOnTheNextStart) {

@@ -14,6 +14,7 @@
 #include "engine/assets/VideoClip.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneLoader.h"
+#include "engine/io/Package.h"
 #include "engine/io/ZipReader.h"
 #include "engine/skeletal/SkeletonAsset.h"
 
@@ -223,7 +224,12 @@ std::vector<BundleAssetRecord> AssetBundle::ParseTableOfContents(
 // --- opening and closing ----------------------------------------------------------------------
 
 std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::filesystem::path& file) {
-    return Open(file, [&] { return ZipReader::Open(file); });
+    return Open(file, [&] {
+        // A bundle inside a zip package cannot be opened in place; it is read out whole.
+        const std::string name = file.string();
+        return Package::IsJarUrl(name) ? ZipReader::OpenMemory(Package::ReadUrl(name), file)
+                                       : ZipReader::Open(file);
+    });
 }
 
 std::shared_ptr<AssetBundle> AssetBundle::LoadFromMemory(std::vector<uint8_t> bytes,

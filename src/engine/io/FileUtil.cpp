@@ -11,6 +11,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 namespace engine::file {
 
@@ -102,6 +103,52 @@ void WriteAtomic(const std::filesystem::path& path, std::span<const uint8_t> byt
 
 void WriteAtomic(const std::filesystem::path& path, std::string_view text) {
     WriteAtomic(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+namespace {
+constexpr size_t kPartBuffer = 256 * 1024;
+}  // namespace
+
+PartFile::PartFile(const std::filesystem::path& path)
+    : path_(path), part_(path.string() + ".part") {
+    fd_ = ::open(part_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd_ < 0) Fail("cannot create", part_);
+    buffer_.reserve(kPartBuffer);
+}
+
+PartFile::~PartFile() {
+    if (fd_ < 0) return;
+    ::close(fd_);
+    ::unlink(part_.c_str());
+}
+
+void PartFile::Write(std::span<const uint8_t> bytes) {
+    if (buffer_.size() + bytes.size() > kPartBuffer) Flush();
+    if (bytes.size() >= kPartBuffer) {
+        WriteFully(fd_, bytes.data(), bytes.size(), part_);
+        return;
+    }
+    buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
+}
+
+void PartFile::Flush() {
+    WriteFully(fd_, buffer_.data(), buffer_.size(), part_);
+    buffer_.clear();
+}
+
+void PartFile::Commit() {
+    Flush();
+    int fd = std::exchange(fd_, -1);
+    if (::close(fd) != 0) {
+        int error = errno;
+        ::unlink(part_.c_str());
+        throw std::runtime_error(ErrorText("cannot write", part_, error));
+    }
+    if (::rename(part_.c_str(), path_.c_str()) != 0) {
+        int error = errno;
+        ::unlink(part_.c_str());
+        throw std::runtime_error(ErrorText("cannot replace", path_, error));
+    }
 }
 
 void CreateDirectories(const std::filesystem::path& path) {

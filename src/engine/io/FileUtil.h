@@ -25,6 +25,29 @@ uint64_t ReadChunks(const std::filesystem::path& path, const Sink& sink,
 void WriteAtomic(const std::filesystem::path& path, std::span<const uint8_t> bytes);
 void WriteAtomic(const std::filesystem::path& path, std::string_view text);
 
+// A file written as "<path>.part" and renamed to `path` by Commit. Until then the name is
+// untouched, and a part that is not committed (a failed write, a full disk) is removed, so
+// neither a half file nor its leftover stays. Writes are buffered; every error names the part
+// and the system's own reason.
+class PartFile {
+public:
+    explicit PartFile(const std::filesystem::path& path);
+    PartFile(const PartFile&) = delete;
+    PartFile& operator=(const PartFile&) = delete;
+    ~PartFile();
+
+    void Write(std::span<const uint8_t> bytes);
+    void Commit();
+
+private:
+    void Flush();
+
+    std::filesystem::path path_;
+    std::filesystem::path part_;
+    int fd_ = -1;
+    std::vector<uint8_t> buffer_;
+};
+
 // Creates `path` and its missing parents; an existing folder is fine.
 void CreateDirectories(const std::filesystem::path& path);
 

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 #include <fcntl.h>
+#include <openssl/evp.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,25 +26,39 @@ constexpr long kLowSpeedBytesPerSecond = 1;
 constexpr long kLowSpeedSeconds = 30;
 constexpr long kMaxRedirects = 10;
 constexpr int kIdlePollMs = 1000;
+constexpr long kReceiveBuffer = 256 * 1024;
 
 // The body of a GetFile request. It goes to "<destination>.part" and is renamed over the
 // destination only once complete, so a failed download never leaves a file that looks whole
-// and an older copy survives until the new one is on disk.
+// and an older copy survives until the new one is on disk. When the caller knows what the file
+// must be, the body is digested as it streams and a file of another size or digest never
+// takes the name: a server that closes early without having announced a length, or serves
+// the wrong bytes, cannot leave a file that the caller would then trust.
 class DownloadFile {
 public:
-    DownloadFile(std::filesystem::path destination, bool flush)
+    DownloadFile(std::filesystem::path destination, bool flush,
+                 const std::optional<WebRequest::Expected>& expected)
         : destination_(std::move(destination)),
           part_(destination_.string() + ".part"),
-          flush_(flush) {}
+          flush_(flush),
+          expected_(expected) {
+        if (expected_) {
+            md5_ = EVP_MD_CTX_new();
+            EVP_DigestInit_ex(md5_, EVP_md5(), nullptr);
+        }
+    }
     DownloadFile(const DownloadFile&) = delete;
     DownloadFile& operator=(const DownloadFile&) = delete;
     ~DownloadFile() {
         if (fd_ >= 0) ::close(fd_);
         if (created_) ::unlink(part_.c_str());
+        EVP_MD_CTX_free(md5_);
     }
 
     bool Write(std::span<const uint8_t> bytes) {
         if (fd_ < 0 && !Create()) return false;
+        if (md5_) EVP_DigestUpdate(md5_, bytes.data(), bytes.size());
+        written_ += bytes.size();
         while (!bytes.empty()) {
             ssize_t n = ::write(fd_, bytes.data(), bytes.size());
             if (n < 0 && errno == EINTR) continue;
@@ -55,6 +70,7 @@ public:
 
     bool Commit() {
         if (fd_ < 0 && !Create()) return false;
+        if (!Matches()) return false;
         // Flushed before the rename: after a power cut the name must not point at lost data.
         if (flush_ && ::fsync(fd_) != 0) return Fail("cannot write");
         int closed = ::close(fd_);
@@ -68,6 +84,30 @@ public:
     const std::string& Error() const { return error_; }
 
 private:
+    bool Matches() {
+        if (!expected_) return true;
+        if (written_ != expected_->size) {
+            error_ = "'" + destination_.string() + "' arrived with " + std::to_string(written_) +
+                     " bytes where " + std::to_string(expected_->size) + " were expected";
+            return false;
+        }
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        EVP_DigestFinal_ex(md5_, digest, &length);
+        static const char hex[] = "0123456789abcdef";
+        std::string text;
+        for (unsigned int i = 0; i < length; ++i) {
+            text += hex[digest[i] >> 4];
+            text += hex[digest[i] & 0xF];
+        }
+        if (text != expected_->md5) {
+            error_ = "'" + destination_.string() + "' arrived with the digest " + text + " where " +
+                     expected_->md5 + " was expected";
+            return false;
+        }
+        return true;
+    }
+
     bool Create() {
         std::error_code ec;
         if (destination_.has_parent_path())
@@ -90,6 +130,9 @@ private:
     std::filesystem::path destination_;
     std::filesystem::path part_;
     bool flush_;
+    std::optional<WebRequest::Expected> expected_;
+    EVP_MD_CTX* md5_ = nullptr;
+    uint64_t written_ = 0;
     int fd_ = -1;
     bool created_ = false;
     std::string error_;
@@ -100,7 +143,7 @@ void Finish(State& state) {
 }
 
 std::string NamingUrl(const std::string& message, const State& state) {
-    return message + " (" + state.url + ")";
+    return message + " (" + state.url.substr(0, state.url.find('?')) + ")";
 }
 
 void SetNetworkError(State& state, const std::string& message) {
@@ -120,7 +163,7 @@ bool IsPackageUrl(const std::string& url) {
 struct WriteFailed {};
 
 void CopyFromPackage(State& state) {
-    DownloadFile file(state.destination, state.flushToDisk);
+    DownloadFile file(state.destination, state.flushToDisk, state.expected);
     try {
         Package::StreamUrl(state.url, [&](std::span<const uint8_t> chunk) {
             if (!file.Write(chunk)) throw WriteFailed{};
@@ -132,6 +175,7 @@ void CopyFromPackage(State& state) {
     }
 }
 
+// The outcome only; the client marks the request done.
 void ServeFromPackage(State& state) {
     try {
         if (state.kind == State::Kind::GetFile) {
@@ -148,7 +192,6 @@ void ServeFromPackage(State& state) {
         state.status = 200;
         state.contentLength = static_cast<int64_t>(state.bytesReceived.load());
     }
-    Finish(state);
 }
 
 const char* ReasonPhrase(long status) {
@@ -278,7 +321,8 @@ struct HttpClient::Transfer {
         state->contentLength = length;
         // An error page is not the file that was asked for.
         if (state->kind == State::Kind::GetFile && status < 400)
-            file = std::make_unique<DownloadFile>(state->destination, state->flushToDisk);
+            file = std::make_unique<DownloadFile>(state->destination, state->flushToDisk,
+                                                  state->expected);
     }
 
     // Records the outcome; the caller releases `done` once the transfer, and with it any
@@ -303,7 +347,8 @@ struct HttpClient::Transfer {
         }
         if (state->kind == State::Kind::GetFile) {
             if (!file)
-                file = std::make_unique<DownloadFile>(state->destination, state->flushToDisk);
+                file = std::make_unique<DownloadFile>(state->destination, state->flushToDisk,
+                                                      state->expected);
             if (!file->Commit()) SetNetworkError(*state, NamingUrl(file->Error(), *state));
         }
     }
@@ -348,6 +393,48 @@ HttpClient::~HttpClient() {
     curl_global_cleanup();
 }
 
+void HttpClient::Withdraw(const std::shared_ptr<State>& request) {
+    WebRequest::Gate& gate = *request->gate;
+    {
+        std::lock_guard lock(gate.mutex_);
+        auto it = std::find(gate.waiting_.begin(), gate.waiting_.end(), request);
+        if (it == gate.waiting_.end()) return;
+        gate.waiting_.erase(it);
+    }
+    FinishAborted(*request);
+}
+
+std::vector<std::shared_ptr<State>> HttpClient::Admit(WebRequest::Gate& gate) {
+    std::vector<std::shared_ptr<State>> admitted;
+    while (!gate.closed_ && gate.running_ < gate.limit_ && !gate.waiting_.empty()) {
+        admitted.push_back(std::move(gate.waiting_.front()));
+        gate.waiting_.pop_front();
+        admitted.back()->admitted = true;
+        ++gate.running_;
+    }
+    return admitted;
+}
+
+void HttpClient::Done(const std::shared_ptr<State>& request) {
+    std::shared_ptr<WebRequest::Gate> gate = request->admitted ? request->gate : nullptr;
+    bool failed = (request->networkError || request->httpError) && !request->abortRequested;
+    Finish(*request);
+    if (!gate) return;
+    std::vector<std::shared_ptr<State>> next;
+    {
+        std::lock_guard lock(gate->mutex_);
+        --gate->running_;
+        if (failed) gate->closed_ = true;
+        next = Admit(*gate);
+    }
+    if (next.empty()) return;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& r : next) incoming_.push_back(std::move(r));
+    }
+    curl_multi_wakeup(multi_);
+}
+
 void HttpClient::Enqueue(std::shared_ptr<State> request) {
     {
         std::lock_guard lock(mutex_);
@@ -382,8 +469,30 @@ void HttpClient::Run() {
 }
 
 void HttpClient::Start(std::shared_ptr<State> request) {
-    if (request->abortRequested) return FinishAborted(*request);
-    if (IsPackageUrl(request->url)) return ServeFromPackage(*request);
+    if (request->abortRequested) {
+        SetNetworkError(*request, NamingUrl("aborted", *request));
+        return Done(request);
+    }
+    if (request->gate && !request->admitted) {
+        WebRequest::Gate& gate = *request->gate;
+        std::vector<std::shared_ptr<State>> admitted;
+        {
+            std::lock_guard lock(gate.mutex_);
+            if (request->first) {
+                gate.closed_ = false;
+                gate.waiting_.push_front(std::move(request));
+            } else {
+                gate.waiting_.push_back(std::move(request));
+            }
+            admitted = Admit(gate);
+        }
+        for (auto& next : admitted) Start(std::move(next));
+        return;
+    }
+    if (IsPackageUrl(request->url)) {
+        ServeFromPackage(*request);
+        return Done(request);
+    }
     StartTransfer(std::move(request));
 }
 
@@ -407,6 +516,8 @@ void HttpClient::StartTransfer(std::shared_ptr<State> request) {
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer.get());
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
+    // Larger pieces mean fewer writes and digest calls per file on the client's one thread.
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBuffer);
     if (state.kind == State::Kind::PostForm) {
         // The body lives in the request state, which outlives the transfer.
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, state.body.data());
@@ -415,7 +526,7 @@ void HttpClient::StartTransfer(std::shared_ptr<State> request) {
     }
     if (CURLMcode code = curl_multi_add_handle(multi_, easy); code != CURLM_OK) {
         SetNetworkError(state, NamingUrl(curl_multi_strerror(code), state));
-        return Finish(state);
+        return Done(transfer->state);
     }
     active_.emplace(easy, std::move(transfer));
 }
@@ -426,7 +537,8 @@ void HttpClient::DropAborted() {
         if (it->second->state->abortRequested) {
             std::shared_ptr<State> state = it->second->state;
             Remove(it->first);
-            FinishAborted(*state);
+            SetNetworkError(*state, NamingUrl("aborted", *state));
+            Done(state);
         }
         it = next;
     }
@@ -441,7 +553,7 @@ void HttpClient::CollectFinished() {
         it->second->Complete(message->data.result);
         std::shared_ptr<State> state = it->second->state;
         Remove(it->first);
-        Finish(*state);
+        Done(state);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,6 +30,10 @@ struct WebRequest::State {
     const std::string url;
     std::filesystem::path destination;  // GetFile
     bool flushToDisk = true;            // GetFile
+    std::optional<Expected> expected;   // GetFile
+    std::shared_ptr<Gate> gate;         // GetFile
+    bool first = false;                 // GetFile
+    bool admitted = false;              // through its gate; client thread only
     std::string body;                   // PostForm, already encoded
 
     std::atomic<bool> abortRequested{false};
@@ -54,6 +59,9 @@ public:
     // Ends every unfinished request as aborted and joins the thread. A later Submit starts a
     // new loop.
     static void Shutdown();
+    // Takes an aborted request from its gate's queue, so a closed gate that nobody retries
+    // does not keep it for ever.
+    static void Withdraw(const std::shared_ptr<WebRequest::State>& request);
 
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
@@ -70,6 +78,10 @@ private:
     void DropAborted();
     void CollectFinished();
     void Remove(CURL* easy);
+    // Every end of a request goes through here, so its place at the gate is given back.
+    void Done(const std::shared_ptr<WebRequest::State>& request);
+    // With the gate's lock held: the requests it now lets through, marked admitted.
+    static std::vector<std::shared_ptr<WebRequest::State>> Admit(WebRequest::Gate& gate);
 
     CURLM* multi_;
     std::mutex mutex_;

@@ -59,9 +59,20 @@ std::shared_ptr<WebRequest> WebRequest::Get(const std::string& url) {
 std::shared_ptr<WebRequest> WebRequest::GetFile(const std::string& url,
                                                 const std::filesystem::path& destination,
                                                 bool flushToDisk) {
+    FileOptions options;
+    options.flushToDisk = flushToDisk;
+    return GetFile(url, destination, options);
+}
+
+std::shared_ptr<WebRequest> WebRequest::GetFile(const std::string& url,
+                                                const std::filesystem::path& destination,
+                                                const FileOptions& options) {
     auto state = std::make_shared<State>(State::Kind::GetFile, url);
     state->destination = destination;
-    state->flushToDisk = flushToDisk;
+    state->flushToDisk = options.flushToDisk;
+    state->expected = options.expected;
+    state->gate = options.gate;
+    state->first = options.first;
     HttpClient::Submit(state);
     return std::shared_ptr<WebRequest>(new WebRequest(std::move(state)));
 }
@@ -130,6 +141,7 @@ std::string WebRequest::Text() const {
 
 void WebRequest::Abort() {
     if (IsDone() || state_->abortRequested.exchange(true)) return;
+    if (state_->gate) HttpClient::Withdraw(state_);
     HttpClient::Wake();
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +20,13 @@ namespace engine {
 class WebRequest : public AsyncOperation {
 public:
     using Form = std::vector<std::pair<std::string, std::string>>;
+    struct State;
+    // What a downloaded file must be to take its name: its size and the MD5 digest of its
+    // bytes (32 lower-case hexadecimal digits). Anything else is a network error.
+    struct Expected {
+        uint64_t size = 0;
+        std::string md5;
+    };
 
     // The body is kept in memory (text or bytes).
     static std::shared_ptr<WebRequest> Get(const std::string& url);
@@ -26,6 +36,35 @@ public:
     static std::shared_ptr<WebRequest> GetFile(const std::string& url,
                                                const std::filesystem::path& destination,
                                                bool flushToDisk = true);
+
+    // Requests that share a gate transfer at most `limit` at a time, in the order they were
+    // made, and the next one starts on the client's thread the moment one ends rather than
+    // when the main thread next looks. A failed transfer closes the gate until its retry
+    // (`first`) comes, which goes ahead of the rest and opens it again: the files keep their
+    // order, and with a limit of 1 the transfers are strictly one after another.
+    class Gate {
+    public:
+        explicit Gate(int limit) : limit_(limit < 1 ? 1 : limit) {}
+
+    private:
+        friend class HttpClient;
+        std::mutex mutex_;
+        const int limit_;
+        int running_ = 0;
+        bool closed_ = false;
+        std::deque<std::shared_ptr<State>> waiting_;
+    };
+
+    struct FileOptions {
+        bool flushToDisk = true;
+        std::optional<Expected> expected;
+        std::shared_ptr<Gate> gate;
+        // A retry: taken before every request waiting at the gate, which it opens again.
+        bool first = false;
+    };
+    static std::shared_ptr<WebRequest> GetFile(const std::string& url,
+                                               const std::filesystem::path& destination,
+                                               const FileOptions& options);
     // application/x-www-form-urlencoded POST.
     static std::shared_ptr<WebRequest> PostForm(const std::string& url, const Form& fields);
 
@@ -38,7 +77,8 @@ public:
     // The server answered with a status of 400 or above.
     bool IsHttpError() const;
     bool IsError() const { return IsNetworkError() || IsHttpError(); }
-    // Readable text of what went wrong, naming the URL; empty on success.
+    // Readable text of what went wrong, naming the URL without its query (which may carry
+    // what is not for a log); empty on success.
     std::string Error() const;
     long Status() const;
     uint64_t BytesReceived() const;
@@ -53,8 +93,6 @@ public:
 
     // Stops the transfer; the request then reports a network error "aborted".
     void Abort();
-
-    struct State;
 
 private:
     explicit WebRequest(std::shared_ptr<State> state);

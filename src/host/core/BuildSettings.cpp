@@ -140,6 +140,8 @@ BuildSettings BuildSettings::Parse(std::string_view text, const std::string& lab
     settings.CloudSecret =
         reader.OptionalSecret("CloudSecret", 32, IsLowerHex, "32 lower-case hexadecimal digits");
     settings.AnalyticsURL = reader.OptionalUrl("AnalyticsURL");
+    settings.UpdatePublicKey = reader.OptionalSecret("UpdatePublicKey", 64, IsLowerHex,
+                                                     "64 lower-case hexadecimal digits");
     return settings;
 }
 

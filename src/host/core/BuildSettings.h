@@ -31,6 +31,9 @@ struct BuildSettings {
     std::optional<std::string> CloudSecret;
     // Optional: where analytics events are uploaded; without it they are only stored.
     std::optional<std::string> AnalyticsURL;
+    // Optional: the Ed25519 key (64 lower-case hexadecimal digits) whose signatures the remote
+    // configuration and the version lists must carry; without it they are taken unsigned.
+    std::optional<std::string> UpdatePublicKey;
 
     // Throws std::runtime_error starting with `label` for text that is not a JSON object, a
     // missing key or a value of the wrong form. Unknown keys are left for whoever adds them.

@@ -12,6 +12,8 @@ struct Notice {
     static constexpr const char* EXTRACT_FILE = "ExtractFile";
     static constexpr const char* EXTRACT_UPDATE = "ExtractUpdate";
     static constexpr const char* EXTRACT_FINISH = "ExtractFinish";
+    // A job that failed, with its message; it sends no "ExtractFinish".
+    static constexpr const char* EXTRACT_FAILED = "ExtractFailed";
     static constexpr const char* EXTRACT_STREAM = "ExtractStream";
 };
 

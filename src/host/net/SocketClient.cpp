@@ -79,6 +79,8 @@ bool SocketClient::IsConnected() const {
 }
 
 void SocketClient::Close() {
+    // A closed attempt has not failed; its timer must not say so later.
+    if (timerManager && timerInfo) timerManager->RemoveTimerEvent(timerInfo);
     ConnectionPtr conn = TakeClient();
     if (!conn) return;
     conn->connected = false;
@@ -137,6 +139,7 @@ void SocketClient::Connect(const std::string& host, int port) {
     }
     timerInfo->tick = 0;
     timerInfo->delete_ = false;
+    connectMade_ = false;
     if (timerManager) timerManager->AddTimerEvent(timerInfo);
     asio::post(io, [this, conn, endpoint] {
         // On the read path's own thread: the previous connection's reads are over by now.
@@ -158,6 +161,7 @@ void SocketClient::ConfigureSocket(Connection& conn, const asio::ip::tcp::endpoi
 void SocketClient::OnConnect(const ConnectionPtr& conn, const std::error_code& ec) {
     // A failed attempt stays silent: the connect timer reports it when it expires.
     if (ec || !IsCurrent(conn.get())) return;
+    connectMade_ = true;
     conn->connected = true;
     conn->reading = true;
     BeginRead(conn);
@@ -236,7 +240,8 @@ void SocketClient::OnDisconnected(const ConnectionPtr& conn, DisType dis) {
 }
 
 void SocketClient::OnTimeOut() {
-    if (IsConnected()) {
+    // A connection that came and went between two ticks was made all the same.
+    if (connectMade_ || IsConnected()) {
         if (timerManager) timerManager->RemoveTimerEvent(timerInfo);
         return;
     }

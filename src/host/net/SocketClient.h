@@ -111,6 +111,8 @@ private:
     std::shared_ptr<ReadCopies> readCopies = ReadCopies::Create();
     engine::Ref<TimerGameMgr> timerManager;
     std::shared_ptr<TimerInfo> timerInfo;
+    // The current attempt connected, even if it has ended since; set by the io thread.
+    std::atomic<bool> connectMade_{false};
     bool registered = false;
 };
 

@@ -61,9 +61,9 @@ bool IsTemplatePath(const std::string& path) {
 }  // namespace
 
 void AssetGameMgr::Initialize() {
-    // A restart has closed everything already; anything still open would otherwise stay open
-    // for good once its entry is forgotten.
-    UnloadAllAssetBundle(false);
+    // Bundles still open keep their entries: a restart has closed everything already, and
+    // otherwise they are in use (the script loader's above all), so closing them would break
+    // their holders and forgetting them would leave them open for good.
     mAssetIndex.clear();
     mManifest = LoadAssetManifest(GetAssetPath(kIndexBundle));
     mAssetConfig = LoadAssetConfig(GetAssetPath(kConfigBundle));

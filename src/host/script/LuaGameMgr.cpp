@@ -72,6 +72,9 @@ void LuaGameMgr::OnApplicationPause(bool paused) {
 }
 
 engine::Task LuaGameMgr::Restart() {
+    // Whoever asks may be running inside the state (a script, a frame handler, host code that
+    // a script called); the state goes only once every call into it has returned.
+    co_await engine::NextFrame();
     DestroyClient();
     running_ = false;
     co_await engine::NextFrame();

@@ -21,8 +21,8 @@ public:
     // A script failure while starting is logged with its file, line and traceback, and the
     // scripts stay stopped; the rest of the start-up goes on.
     void Initialize() override;
-    // Disposes the state and builds a fresh one, a frame apart; scripts run again only at the
-    // next Initialize.
+    // At the next frame disposes the state, and a frame later builds a fresh one; scripts run
+    // again only at the next Initialize.
     engine::Task Restart();
     // A global script function by dotted name; none without a state or when it is missing.
     std::shared_ptr<engine::lua::LuaFunction> GetFunction(const std::string& name);
@@ -41,7 +41,7 @@ protected:
     void OnApplicationPause(bool paused) override;
 
 public:
-    // Scripts call Restart from inside the state it disposes, so theirs runs as a frame task.
+    // Scripts call Restart from inside the state it disposes; theirs runs as a frame task.
     void RestartFromScript();
     engine::ScriptFunctionRef FunctionForScript(const std::string& name);
 

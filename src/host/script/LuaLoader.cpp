@@ -7,6 +7,7 @@
 #include "engine/assets/TextAsset.h"
 #include "engine/core/Text.h"
 #include "engine/io/FileUtil.h"
+#include "engine/io/Package.h"
 #include "host/core/GameConst.h"
 #include "host/resources/AssetGameMgr.h"
 
@@ -77,7 +78,9 @@ std::optional<std::string> LuaLoader::ReadFile(const std::string& fileName) {
     if (fileName.compare(0, 11, "configtable") == 0) {
         std::string file = path;
         std::replace(file.begin(), file.end(), '/', '_');
-        return engine::file::ReadText(GetAssetPath(Lower(file + EXT)));
+        // Through the package reader, which also reads inside a zip package.
+        std::vector<uint8_t> bytes = engine::Package::ReadUrl(GetAssetPath(Lower(file + EXT)));
+        return std::string(bytes.begin(), bytes.end());
     }
     AssetGameMgr* asset = Asset.Get();
     if (!asset) return std::nullopt;

@@ -41,18 +41,26 @@ public:
     static bool FilterAssetBundle(const std::string& abname);
     static bool IsAddAssetBundle(const std::string& abname);
     // The game files to fetch: each remote entry that survives the filters and whose cached
-    // copy is missing or differs. Flags every surviving name in the asset bundle manager.
+    // copy is missing or differs (in size, given the remote sizes, or else in digest). Flags
+    // every surviving name in the asset bundle manager.
     void CompareVersionFile(const VersionDict& local, const VersionDict& remote,
-                            std::vector<std::string>& files);
+                            std::vector<std::string>& files,
+                            const VersionSizes* remoteSize = nullptr);
     void CompareDataVersionFile(const VersionDict& local, const VersionDict& remote,
-                                std::vector<std::string>& files);
+                                std::vector<std::string>& files,
+                                const VersionSizes* remoteSize = nullptr);
+    // How many update files transfer at once: the remote configuration's "DownloadSlots".
+    static int DownloadSlots();
     void CompareAddFile(const VersionDict& addassets, std::vector<std::string>& files);
 
     // "Update file: 1464KB/2929KB  ": what has arrived of the total, both in whole KB.
     static std::string UpdateFileLabel(uint64_t bytes, uint64_t totalKB);
 
-    // How many times this manager has sent "Startup"; tools wait on it.
+    // How many times this manager has sent "Startup" and every manager initialised; tools
+    // wait on it.
     int StartupsSent() const { return startupsSent_; }
+    // Why the last "Startup" failed (a manager's Initialize threw); empty when none has.
+    const std::string& StartupFailure() const { return startupFailure_; }
 
     std::shared_ptr<PreloadViewData> ViewData;
     bool AddRequestState = true;
@@ -73,19 +81,31 @@ private:
     engine::Task StartAddAsset();
     void OnSceneLoaded(int index);
 
+    // A text the resource server hands out (the configuration, a version list): the caller
+    // sets `url`, the base plus a fresh query; `error` is empty once `text` may be trusted.
+    struct TextFetch {
+        std::string url;
+        std::string text;
+        std::string error;
+    };
+    // When the build names an update key, the text counts as fetched only with a valid
+    // signature from beside it; a missing or bad one fails the fetch like a network error.
+    engine::Task FetchText(const std::string& base, TextFetch& fetch);
+
     // One pass of the version check; false when a list could not be fetched.
     struct VersionPass;
     engine::Task FetchLists(VersionPass& pass);
-    engine::Task DownloadGameFile(VersionPass& pass, const std::string& name);
-    engine::Task DownloadDataFile(VersionPass& pass, const std::string& name);
-    engine::Task DownloadAddFile(const std::string& name, uint64_t& downloaded, uint64_t allBytes,
-                                 int totalMB);
+    // The game files, or the data files, of the pass.
+    engine::Task DownloadFiles(VersionPass& pass, bool data);
+    engine::Task DownloadAddFile(const std::string& name, engine::WebRequest::Expected expected,
+                                 uint64_t& downloaded, uint64_t allBytes, int totalMB);
     bool IsCachedCurrent(const std::string& name, const std::string& remoteDigest,
-                         const VersionDict& local) const;
+                         const VersionDict& local, const VersionSizes* remoteSize) const;
     void ShowLoading(bool flag);
     void ShowNewLoadingScreen();
 
     int startupsSent_ = 0;
+    std::string startupFailure_;
     int sceneLoadedHandler_ = 0;
 };
 

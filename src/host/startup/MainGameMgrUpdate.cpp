@@ -1,6 +1,9 @@
 // The version check and the downloads of MainGameMgr.
+#include <algorithm>
 #include <charconv>
+#include <deque>
 #include <filesystem>
+#include <optional>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -8,25 +11,28 @@
 #include "engine/io/FileUtil.h"
 #include "engine/io/Preferences.h"
 #include "host/core/AppFacade.h"
+#include "host/core/GameConfig.h"
 #include "host/core/GameConst.h"
 #include "host/resources/AssetGameMgr.h"
 #include "host/startup/MainGameMgr.h"
+#include "host/startup/UpdateRules.h"
 #include "host/util/SafePath.h"
 #include "host/util/Util.h"
 
 namespace host {
 
+using update::Exists;
+using update::Fraction;
+using update::kFileRetrySeconds;
+using update::kListRetrySeconds;
+
 namespace {
 
-constexpr float kListRetrySeconds = 3;
-constexpr float kFileRetrySeconds = 2;
 constexpr const char* kAddStateKey = "DownAddAssetState";
-constexpr uint64_t kMegabyte = 1048576;
-
-bool Exists(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::exists(path, ec);
-}
+// The remote configuration's say in how many files transfer at once.
+constexpr const char* kSlotsKey = "DownloadSlots";
+constexpr int kDefaultSlots = 8;
+constexpr int kMaxSlots = 64;
 
 using engine::Split;
 
@@ -37,16 +43,6 @@ bool ParseSize(const std::string& text, uint64_t& value) {
     const char* last = text.data() + end + 1;
     auto [ptr, ec] = std::from_chars(text.data(), last, value);
     return ec == std::errc() && ptr == last;
-}
-
-// Script callbacks of the add-on download must not stop it when a script fails.
-template <class... A>
-void CallScript(const std::string& name, const A&... args) {
-    try {
-        Util::CallLuaFunction(name, args...);
-    } catch (const std::exception& e) {
-        Util::LogError(e.what());
-    }
 }
 
 }  // namespace
@@ -65,24 +61,36 @@ struct MainGameMgr::VersionPass {
 
 void MainGameMgr::DecodeVersionFile(const std::string& content, VersionDict& dict,
                                     VersionSizes& size) {
+    // Sizes are summed into totals later; a list whose sizes overflow that sum lies about them.
+    uint64_t total = 0;
+    for (const auto& [name, bytes] : size) total += bytes;
     for (const std::string& line : Split(content, '\n')) {
         std::vector<std::string> pieces = Split(line, '|');
         if (pieces.size() < 2) continue;
         const std::string& name = pieces[0];
-        if (std::string why = SafePath::Refusal(name); !why.empty()) {
-            engine::Log::Error("refused version list entry '" + name + "': " + why);
+        uint64_t value = 0;
+        uint64_t before = size.contains(name) ? size.at(name) : 0;
+        auto refusal = [&]() -> std::string {
+            if (std::string why = SafePath::Refusal(name); !why.empty()) return why;
+            // Every file is checked against its size as it arrives, so a line without one
+            // lists a file that could never be accepted.
+            if (pieces.size() < 3) return "the line has no size";
+            if (!ParseSize(pieces[2], value))
+                return "the size is not a decimal number: '" + SafePath::Printable(pieces[2]) + "'";
+            if (value > UINT64_MAX - (total - before))
+                return "the size makes the list's total overflow";
+            return {};
+        };
+        std::string why = refusal();
+        if (!why.empty()) {
+            engine::Log::Error("refused version list entry '" + SafePath::Printable(name) +
+                               "': " + why);
             continue;
         }
         if (dict.Contains(name)) Util::Log("Same key name:" + name);
         dict.Set(name, pieces[1]);
-        if (pieces.size() < 3) continue;
-        uint64_t value = 0;
-        if (ParseSize(pieces[2], value)) {
-            size[name] = value;
-        } else {
-            engine::Log::Error("version list entry '" + name + "' has a size that is not a " +
-                               "decimal number: '" + pieces[2] + "'");
-        }
+        size[name] = value;
+        total = total - before + value;
     }
 }
 
@@ -96,9 +104,17 @@ bool MainGameMgr::IsAddAssetBundle(const std::string& abname) {
 }
 
 bool MainGameMgr::IsCachedCurrent(const std::string& name, const std::string& remoteDigest,
-                                  const VersionDict& local) const {
+                                  const VersionDict& local, const VersionSizes* remoteSize) const {
     std::string path = GameConst::CachePath() + name;
-    if (!Exists(path)) return false;
+    std::error_code ec;
+    uint64_t onDisk = std::filesystem::file_size(path, ec);
+    if (ec) return false;
+    // One stat catches a file cut short or grown since it was written, which the local list
+    // would otherwise vouch for until a repair.
+    if (remoteSize) {
+        auto it = remoteSize->find(name);
+        if (it != remoteSize->end() && it->second != onDisk) return false;
+    }
     if (const std::string* digest = local.Find(name); digest && *digest == remoteDigest)
         return true;
     try {
@@ -108,33 +124,26 @@ bool MainGameMgr::IsCachedCurrent(const std::string& name, const std::string& re
         return false;
     }
 }
-
 void MainGameMgr::CompareVersionFile(const VersionDict& local, const VersionDict& remote,
-                                     std::vector<std::string>& files) {
+                                     std::vector<std::string>& files,
+                                     const VersionSizes* remoteSize) {
     int addState = engine::Preferences::GetInt(kAddStateKey);
     auto* assets = facade->GetManager<AssetGameMgr>();
     for (const auto& [name, digest] : remote.Entries()) {
         if (FilterAssetBundle(name)) continue;
         if (GameConst::OpenAddAsset && addState != 2 && IsAddAssetBundle(name)) continue;
         if (assets) assets->AddAssetFlag(name);
-        if (!IsCachedCurrent(name, digest, local)) files.push_back(name);
+        if (!IsCachedCurrent(name, digest, local, remoteSize)) files.push_back(name);
     }
 }
 
 void MainGameMgr::CompareDataVersionFile(const VersionDict& local, const VersionDict& remote,
-                                         std::vector<std::string>& files) {
+                                         std::vector<std::string>& files,
+                                         const VersionSizes* remoteSize) {
     for (const auto& [name, digest] : remote.Entries()) {
         if (FilterAssetBundle(name)) continue;
-        if (!IsCachedCurrent(name, digest, local)) files.push_back(name);
+        if (!IsCachedCurrent(name, digest, local, remoteSize)) files.push_back(name);
     }
-}
-
-void MainGameMgr::CompareAddFile(const VersionDict& addassets, std::vector<std::string>& files) {
-    if (!GameConst::OpenAddAsset) return;
-    for (const auto& [name, digest] : addassets.Entries())
-        if (!FilterAssetBundle(name) && IsAddAssetBundle(name) &&
-            !Exists(GameConst::CachePath() + name))
-            files.push_back(name);
 }
 
 engine::Task MainGameMgr::FetchLists(VersionPass& pass) {
@@ -146,35 +155,35 @@ engine::Task MainGameMgr::FetchLists(VersionPass& pass) {
     } else if (!Exists(cache)) {
         engine::file::CreateDirectories(cache);
     }
-    std::string url = Util::NoCache(GameConst::ResourcsePath() + GameConst::FileData);
-    Util::Log("check game version: " + url);
-    auto request = engine::WebRequest::Get(url);
-    co_await request;
-    if (request->IsError()) {
-        UpdateProgress("Failed to check game version:" + request->Error(), 0);
-        Util::Log("Failed to load version file: " + url + "\n" + request->Error());
+    std::string base = GameConst::ResourcsePath() + GameConst::FileData;
+    TextFetch game{Util::NoCache(base), {}, {}};
+    Util::Log("check game version: " + game.url);
+    co_await FetchText(base, game);
+    if (!game.error.empty()) {
+        UpdateProgress("Failed to check game version:" + game.error, 0);
+        Util::Log("Failed to load version file: " + game.url + "\n" + game.error);
         co_return;
     }
-    pass.remoteGameText = request->Text();
+    pass.remoteGameText = std::move(game.text);
     DecodeVersionFile(pass.remoteGameText, pass.remoteGame, pass.remoteGameSize);
-    CompareVersionFile(pass.localGame, pass.remoteGame, pass.gameFiles);
+    CompareVersionFile(pass.localGame, pass.remoteGame, pass.gameFiles, &pass.remoteGameSize);
     UpdateProgress("Check config version", 1);
 
     if (Exists(cache + GameConst::FileDataTxt))
         DecodeVersionFile(Util::GetFileText(cache + GameConst::FileDataTxt), pass.localData,
                           pass.localDataSize);
-    url = Util::NoCache(GameConst::DataResPath() + GameConst::FileDataTxt);
-    Util::Log("check data version: " + url);
-    request = engine::WebRequest::Get(url);
-    co_await request;
-    if (request->IsError()) {
-        UpdateProgress("Failed to check config version:" + request->Error(), 0);
-        Util::Log("Failed to load data version file: " + url + "\n" + request->Error());
+    base = GameConst::DataResPath() + GameConst::FileDataTxt;
+    TextFetch data{Util::NoCache(base), {}, {}};
+    Util::Log("check data version: " + data.url);
+    co_await FetchText(base, data);
+    if (!data.error.empty()) {
+        UpdateProgress("Failed to check config version:" + data.error, 0);
+        Util::Log("Failed to load data version file: " + data.url + "\n" + data.error);
         co_return;
     }
-    pass.remoteDataText = request->Text();
+    pass.remoteDataText = std::move(data.text);
     DecodeVersionFile(pass.remoteDataText, pass.remoteData, pass.remoteDataSize);
-    CompareDataVersionFile(pass.localData, pass.remoteData, pass.dataFiles);
+    CompareDataVersionFile(pass.localData, pass.remoteData, pass.dataFiles, &pass.remoteDataSize);
     pass.listsFetched = true;
 }
 
@@ -201,135 +210,91 @@ engine::Task MainGameMgr::CheckVersion() {
     Util::Log("Total Download Bytes: " + std::to_string(pass.total / 1024) + " KB...");
     pass.totalKB = pass.total / 1024;
 
-    for (const std::string& name : pass.gameFiles) co_await DownloadGameFile(pass, name);
+    co_await DownloadFiles(pass, false);
     engine::file::WriteAtomic(GameConst::CachePath() + GameConst::FileData, pass.remoteGameText);
-    for (const std::string& name : pass.dataFiles) {
-        co_await DownloadDataFile(pass, name);
-        if (pass.dataFailed) co_return;
-    }
+    co_await DownloadFiles(pass, true);
+    if (pass.dataFailed) co_return;
     engine::file::WriteAtomic(GameConst::CachePath() + GameConst::FileDataTxt, pass.remoteDataText);
     UpdateVersionFinish();
 }
-
-namespace {
-
-float Fraction(uint64_t bytes, uint64_t total) {
-    return total > 0 ? static_cast<float>(bytes) / static_cast<float>(total) : 1.0f;
-}
-
-}  // namespace
 
 std::string MainGameMgr::UpdateFileLabel(uint64_t bytes, uint64_t totalKB) {
     return "Update file: " + std::to_string(bytes / 1024) + "KB/" + std::to_string(totalKB) +
            "KB  ";
 }
 
+int MainGameMgr::DownloadSlots() {
+    std::optional<int32_t> slots = GameConfig::ParseInt(GameConfig::TryGet(kSlotsKey));
+    return std::clamp(slots.value_or(kDefaultSlots), 1, kMaxSlots);
+}
+
 // Game and data files are not flushed one by one: a file that a power cut loses is found by
 // its digest at the next repair, and a flush per file would make the update disk-bound.
-engine::Task MainGameMgr::DownloadGameFile(VersionPass& pass, const std::string& name) {
+engine::Task MainGameMgr::DownloadFiles(VersionPass& pass, bool data) {
+    const std::vector<std::string>& files = data ? pass.dataFiles : pass.gameFiles;
+    if (files.empty()) co_return;
+    const VersionDict& remote = data ? pass.remoteData : pass.remoteGame;
+    const VersionSizes& sizes = data ? pass.remoteDataSize : pass.remoteGameSize;
+    const std::string base = data ? GameConst::DataResPath() : GameConst::ResourcsePath();
+    const int slots = DownloadSlots();
+    auto gate = std::make_shared<engine::WebRequest::Gate>(slots);
+    // Requests are made ahead of the gate, so that it starts the next file the moment one ends
+    // instead of a frame later; enough of them that small files answered faster than a frame
+    // lasts do not leave slots idle until the next one. With one slot there is nothing ahead,
+    // and files go one after another exactly as the list has them.
+    const size_t ahead = slots > 1 ? 4 * static_cast<size_t>(slots) : 1;
+    struct Fetch {
+        size_t index;
+        std::string url;
+        std::shared_ptr<engine::WebRequest> request;
+    };
+    auto start = [&](size_t index, bool retry) {
+        const std::string& name = files[index];
+        Fetch fetch{index, Util::NoCache(base + name), nullptr};
+        Util::Log("Update file: " + fetch.url);
+        engine::WebRequest::FileOptions options;
+        options.flushToDisk = false;
+        options.expected = engine::WebRequest::Expected{sizes.at(name), *remote.Find(name)};
+        options.gate = gate;
+        options.first = retry;
+        fetch.request =
+            engine::WebRequest::GetFile(fetch.url, GameConst::CachePath() + name, options);
+        return fetch;
+    };
+    std::deque<Fetch> window;
+    size_t next = 0;
     for (;;) {
-        std::string url = Util::NoCache(GameConst::ResourcsePath() + name);
-        Util::Log("Update file: " + url);
-        auto request = engine::WebRequest::GetFile(url, GameConst::CachePath() + name, false);
-        for (;;) {
-            uint64_t bytes = pass.downloaded + request->BytesReceived();
-            UpdateProgress(UpdateFileLabel(bytes, pass.totalKB), Fraction(bytes, pass.total));
-            if (request->IsDone()) break;
-            co_await engine::NextFrame();
-        }
-        if (!request->IsError()) {
-            pass.downloaded += request->BytesReceived();
-            co_return;
-        }
-        UpdateProgress("Failed to update: " + name, 0);
-        Util::Log("Failed to load '" + url + "'.\n" + request->Error());
-        request.reset();
-        co_await engine::WaitForSeconds(kFileRetrySeconds);
-    }
-}
-
-engine::Task MainGameMgr::DownloadDataFile(VersionPass& pass, const std::string& name) {
-    std::string url = Util::NoCache(GameConst::DataResPath() + name);
-    Util::Log("Update file: " + url);
-    auto request = engine::WebRequest::GetFile(url, GameConst::CachePath() + name, false);
-    for (;;) {
-        UpdateProgress("Update config",
-                       Fraction(pass.downloaded + request->BytesReceived(), pass.total));
-        if (request->IsDone()) break;
-        co_await engine::NextFrame();
-    }
-    if (request->IsError()) {
-        UpdateProgress("Failed to update: " + name, 0);
-        Util::Log("Failed to load '" + url + "', update stop.\n" + request->Error());
-        pass.dataFailed = true;
-        co_return;
-    }
-    pass.downloaded += request->BytesReceived();
-}
-
-void MainGameMgr::CheckGameAddAsset() {
-    engine::Engine::Current()->Tasks().Start(StartAddAsset(), "StartAddAsset", this);
-}
-
-engine::Task MainGameMgr::StartAddAsset() {
-    VersionDict list;
-    VersionSizes sizes;
-    for (;;) {
-        std::string url = Util::NoCache(GameConst::ResourcsePath() + GameConst::AddFileData);
-        Util::Log("check game addfiledata: " + url);
-        auto request = engine::WebRequest::Get(url);
-        co_await request;
-        if (!request->IsError()) {
-            DecodeVersionFile(request->Text(), list, sizes);
-            break;
-        }
-        CallScript("gamemgr.addfilefailed");
-        Util::Log("Failed to load addfile: " + url + "\n" + request->Error());
-        request.reset();
-        co_await engine::WaitForSeconds(kListRetrySeconds);
-    }
-    std::vector<std::string> files;
-    CompareAddFile(list, files);
-    uint64_t allBytes = 0;
-    for (const auto& [name, digest] : list.Entries()) allBytes += sizes[name];
-    int totalMB = static_cast<int>(allBytes / kMegabyte);
-    if (files.empty()) {
-        CallScript("gamemgr.addfilefinish", totalMB);
-        co_return;
-    }
-    uint64_t needed = 0;
-    for (const std::string& name : files) needed += sizes[name];
-    Util::Log("Total Download Bytes: " + std::to_string(needed / 1024) + " KB...");
-    Util::Log("Total Download allBytes: " + std::to_string(allBytes / 1024) + " KB...");
-    uint64_t downloaded = allBytes - needed;
-    for (const std::string& name : files)
-        co_await DownloadAddFile(name, downloaded, allBytes, totalMB);
-    CallScript("gamemgr.addfilefinish", totalMB);
-}
-
-engine::Task MainGameMgr::DownloadAddFile(const std::string& name, uint64_t& downloaded,
-                                          uint64_t allBytes, int totalMB) {
-    for (;;) {
-        std::string url = Util::NoCache(GameConst::ResourcsePath() + name);
-        Util::Log("Update file: " + url);
-        // No list records an add-on and none is digested again, so each goes to disk whole.
-        auto request = engine::WebRequest::GetFile(url, GameConst::CachePath() + name);
-        for (;;) {
-            if (AddRequestState) {
-                CallScript("gamemgr.addfileprogress",
-                           Fraction(downloaded + request->BytesReceived(), allBytes), totalMB);
-                if (request->IsDone()) break;
+        // Completions are taken in list order, as many as have come since the last frame.
+        while (!window.empty() && window.front().request->IsDone()) {
+            Fetch& head = window.front();
+            if (!head.request->IsError()) {
+                pass.downloaded += head.request->BytesReceived();
+                window.pop_front();
+                continue;
             }
-            co_await engine::NextFrame();
+            const std::string& name = files[head.index];
+            UpdateProgress("Failed to update: " + name, 0);
+            if (data) {
+                Util::Log("Failed to load '" + head.url + "', update stop.\n" +
+                          head.request->Error());
+                pass.dataFailed = true;
+                co_return;
+            }
+            Util::Log("Failed to load '" + head.url + "'.\n" + head.request->Error());
+            head.request.reset();
+            co_await engine::WaitForSeconds(kFileRetrySeconds);
+            window.front() = start(window.front().index, true);
         }
-        if (!request->IsError()) {
-            downloaded += request->BytesReceived();
-            co_return;
+        while (window.size() < ahead && next < files.size()) window.push_back(start(next++, false));
+        uint64_t bytes = pass.downloaded;
+        for (const Fetch& fetch : window) bytes += fetch.request->BytesReceived();
+        if (data) {
+            UpdateProgress("Update config", Fraction(bytes, pass.total));
+        } else {
+            UpdateProgress(UpdateFileLabel(bytes, pass.totalKB), Fraction(bytes, pass.total));
         }
-        CallScript("gamemgr.addfilefailed", name);
-        Util::Log("Failed to load addfile" + url + "'.\n" + request->Error());
-        request.reset();
-        co_await engine::WaitForSeconds(kFileRetrySeconds);
+        if (window.empty()) co_return;
+        co_await engine::NextFrame();
     }
 }
 

@@ -1,7 +1,6 @@
 #include "host/startup/ThreadGameMgr.h"
 
 #include <chrono>
-#include <cstdio>
 #include <stdexcept>
 
 #include "engine/core/Log.h"
@@ -72,32 +71,28 @@ std::vector<std::string> PackagedFiles() {
 }
 
 // Streams one packaged file to `target`; the name appears only once the copy is whole, so an
-// interrupted start never leaves a truncated file that looks extracted.
+// interrupted start never leaves a truncated file that looks extracted, and a failed copy
+// (a full disk) leaves no part behind.
 void CopyPackaged(const std::string& name, const std::string& target) {
     std::string source = GameConst::AssetsPath() + name;
-    std::string part = target + ".part";
     if (source.find("://") == std::string::npos) {
         // A package folder: the kernel copies, as a file copy tool would.
-        std::filesystem::copy_file(source, part, std::filesystem::copy_options::overwrite_existing);
-        std::filesystem::rename(part, target);
+        std::string part = target + ".part";
+        std::error_code ec;
+        std::filesystem::copy_file(source, part, std::filesystem::copy_options::overwrite_existing,
+                                   ec);
+        if (!ec) std::filesystem::rename(part, target, ec);
+        if (ec) {
+            std::error_code ignored;
+            std::filesystem::remove(part, ignored);
+            throw std::runtime_error("cannot copy '" + source + "' to '" + target +
+                                     "': " + ec.message());
+        }
         return;
     }
-    FILE* out = std::fopen(part.c_str(), "wb");
-    if (!out) throw std::runtime_error(engine::file::ErrorText("cannot create", part, errno));
-    try {
-        engine::Package::StreamUrl(
-            GameConst::AssetsPath() + name, [&](std::span<const uint8_t> chunk) {
-                if (std::fwrite(chunk.data(), 1, chunk.size(), out) != chunk.size())
-                    throw std::runtime_error(engine::file::ErrorText("cannot write", part, errno));
-            });
-    } catch (...) {
-        std::fclose(out);
-        std::remove(part.c_str());
-        throw;
-    }
-    if (std::fclose(out) != 0)
-        throw std::runtime_error(engine::file::ErrorText("cannot write", part, errno));
-    std::filesystem::rename(part, target);
+    engine::file::PartFile out(target);
+    engine::Package::StreamUrl(source, [&](std::span<const uint8_t> chunk) { out.Write(chunk); });
+    out.Commit();
 }
 
 }  // namespace
@@ -159,6 +154,7 @@ void ThreadGameMgr::Update() {
         if (!script->IsValid()) continue;
         engine::Value param;
         if (const auto* f = std::any_cast<float>(&data.evParam)) param = *f;
+        if (const auto* text = std::any_cast<std::string>(&data.evParam)) param = *text;
         engine::Value args[] = {engine::Value(data.evName), param};
         try {
             script->Call(args);
@@ -191,7 +187,10 @@ void ThreadGameMgr::RunJob(const ThreadEvent& ev) {
         }
     } catch (const Abandoned&) {
     } catch (const std::exception& e) {
-        engine::Log::Error("extraction job '" + ev.Key + "' failed: " + e.what());
+        std::string message = "extraction job '" + ev.Key + "' failed: " + e.what();
+        engine::Log::Error(message);
+        // Without it a waiting caller could only wait for ever.
+        m_SyncEvent(NotiData(Notice::EXTRACT_FAILED, message));
     }
 }
 
@@ -215,7 +214,8 @@ void ThreadGameMgr::OnExtractStream(const engine::ValueList& evParams) {
         const std::string& name = names[i];
         if (IsExtracted(name)) {
             if (std::string why = SafePath::Refusal(name); !why.empty())
-                throw std::runtime_error("refused packaged file '" + name + "': " + why);
+                throw std::runtime_error("refused packaged file '" + SafePath::Printable(name) +
+                                         "': " + why);
             CopyPackaged(name, destination + name);
         }
         OnExtractUpdate(static_cast<float>(i + 1) / static_cast<float>(names.size()));

@@ -31,6 +31,22 @@ std::string SafePath::Refusal(std::string_view name) {
     return {};
 }
 
+std::string SafePath::Printable(std::string_view name) {
+    static const char hex[] = "0123456789abcdef";
+    std::string text;
+    for (char c : name) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            text += "\\x";
+            text += hex[byte >> 4];
+            text += hex[byte & 0xF];
+        } else {
+            text += c;
+        }
+    }
+    return text;
+}
+
 bool SafePath::IsSafeRelative(std::string_view name) {
     return Refusal(name).empty();
 }

@@ -15,6 +15,9 @@ public:
     static bool IsSafeRelative(std::string_view name);
     // The reason IsSafeRelative refuses `name`, for the log; empty when it is accepted.
     static std::string Refusal(std::string_view name);
+    // `name` for a log line: control bytes (a NUL above all, which would end the line early)
+    // written as \xNN, so a refused name shows whole.
+    static std::string Printable(std::string_view name);
 };
 
 }  // namespace host

@@ -1,5 +1,6 @@
 #include "host/util/Zip.h"
 
+#include <sys/stat.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -33,10 +34,6 @@ using Archive = std::unique_ptr<zip_t, ArchiveCloser>;
 
 struct EntryCloser {
     void operator()(zip_file_t* file) const { zip_fclose(file); }
-};
-
-struct FileCloser {
-    void operator()(FILE* f) const { std::fclose(f); }
 };
 
 std::string LibzipError(int code) {
@@ -143,8 +140,8 @@ private:
         if (!filePart.empty()) {
             if (st.comp_size == 0) return false;
             if (index < rawNames_.size() && rawNames_[index].find('\0') != std::string::npos) {
-                engine::Log::Error("refused zip entry '" + name + "' in " + label_ +
-                                   ": the name holds a NUL byte");
+                engine::Log::Error("refused zip entry '" + SafePath::Printable(name) + "' in " +
+                                   label_ + ": the name holds a NUL byte");
             } else {
                 Write(index, name);
             }
@@ -155,33 +152,34 @@ private:
     }
 
     void Write(zip_uint64_t index, const std::string& name) {
-        if (std::string why = SafePath::Refusal(name); !why.empty()) {
-            engine::Log::Error("refused zip entry '" + name + "' in " + label_ + ": " + why);
+        std::string why = SafePath::Refusal(name);
+        if (why.empty() && IsSymlink(index)) why = "the entry is a symbolic link";
+        if (!why.empty()) {
+            engine::Log::Error("refused zip entry '" + SafePath::Printable(name) + "' in " +
+                               label_ + ": " + why);
             return;
         }
         std::filesystem::path path = target_ + name;
         engine::file::CreateDirectories(path.parent_path());
-        std::filesystem::path part = path.string() + ".part";
         std::unique_ptr<zip_file_t, EntryCloser> entry(zip_fopen_index(archive_, index, 0));
         if (!entry) Fail(name, archive_);
-        std::unique_ptr<FILE, FileCloser> out(std::fopen(part.c_str(), "wb"));
-        if (!out) throw std::runtime_error(engine::file::ErrorText("cannot create", part, errno));
-        std::setvbuf(out.get(), nullptr, _IOFBF, 256 * 1024);
+        engine::file::PartFile out(path);
         for (;;) {
             zip_int64_t n = zip_fread(entry.get(), buffer_.data(), buffer_.size());
-            if (n < 0) {
-                std::error_code ec;
-                std::filesystem::remove(part, ec);
-                Fail(name, entry.get());
-            }
+            if (n < 0) Fail(name, entry.get());
             if (n == 0) break;
-            if (std::fwrite(buffer_.data(), 1, static_cast<size_t>(n), out.get()) !=
-                static_cast<size_t>(n))
-                throw std::runtime_error(engine::file::ErrorText("cannot write", part, errno));
+            out.Write(std::span(buffer_.data(), static_cast<size_t>(n)));
         }
-        if (std::fclose(out.release()) != 0)
-            throw std::runtime_error(engine::file::ErrorText("cannot write", part, errno));
-        std::filesystem::rename(part, path);
+        out.Commit();
+    }
+
+    // A link's target could lead the next entry out of the folder; links are not content.
+    bool IsSymlink(zip_uint64_t index) {
+        zip_uint8_t system = 0;
+        zip_uint32_t attributes = 0;
+        if (zip_file_get_external_attributes(archive_, index, 0, &system, &attributes) != 0)
+            return false;
+        return system == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
     }
 
     [[noreturn]] void Fail(const std::string& name, zip_t* archive) {

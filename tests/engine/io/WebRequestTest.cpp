@@ -23,6 +23,7 @@
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 using namespace engine;
 using namespace std::chrono_literals;
 
@@ -144,6 +145,10 @@ protected:
         // The client keeps connections for reuse; a server that waited them out would make
         // every test last its keep-alive timeout.
         server_.set_keep_alive_max_count(1);
+        server_.set_logger([this](const httplib::Request& req, const httplib::Response&) {
+            std::lock_guard lock(seenMutex_);
+            seen_.push_back(req.path);
+        });
         port_ = server_.bind_to_any_port("127.0.0.1");
         ASSERT_GT(port_, 0);
         listener_ = std::thread([this] { server_.listen_after_bind(); });
@@ -166,6 +171,8 @@ protected:
     const std::string big_ = iotest::Pattern(3 * 1024 * 1024 + 123, 7);
     Gate halfway_, release_;
     std::atomic<bool> clientLeft_{false};
+    std::mutex seenMutex_;
+    std::vector<std::string> seen_;  // paths, in the order their answers went out
     httplib::Server server_;
     int port_ = 0;
     std::thread listener_;
@@ -296,6 +303,61 @@ TEST_F(WebRequestTest, TransportFailuresAreNetworkErrorsNamingTheUrl) {
         EXPECT_FALSE(std::filesystem::exists(dir_ / "cut.bin"));
         EXPECT_FALSE(std::filesystem::exists(dir_ / "cut.bin.part"));
     }
+}
+
+TEST_F(WebRequestTest, AFileTakesItsNameOnlyWhenItIsWhatTheCallerExpects) {
+    const std::string helloMd5 = "5d41402abc4b2a76b9719d911017c592";
+    struct Case {
+        WebRequest::Expected expected;
+        std::string error;  // empty: accepted
+    } cases[] = {
+        {{5, helloMd5}, ""},
+        {{4, helloMd5}, "arrived with 5 bytes where 4 were expected"},
+        {{5, std::string(32, '0')}, "arrived with the digest " + helloMd5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        auto destination = dir_ / "checked.txt";
+        iotest::WriteFile(destination, "old");
+        WebRequest::FileOptions options;
+        options.expected = c.expected;
+        auto request = WebRequest::GetFile(Url("/text"), destination, options);
+        ASSERT_TRUE(WaitDone(request));
+        EXPECT_EQ(request->IsNetworkError(), !c.error.empty());
+        EXPECT_THAT(request->Error(), HasSubstr(c.error));
+        EXPECT_EQ(file::ReadText(destination), c.error.empty() ? "hello" : "old");
+        EXPECT_FALSE(std::filesystem::exists(destination.string() + ".part"));
+    }
+}
+
+TEST_F(WebRequestTest, AnErrorNamesTheUrlWithoutItsQuery) {
+    auto request = WebRequest::Get(Url("/status/500?account=secret"));
+    ASSERT_TRUE(WaitDone(request));
+    EXPECT_THAT(request->Error(), HasSubstr(Url("/status/500")));
+    EXPECT_THAT(request->Error(), Not(HasSubstr("secret")));
+}
+
+// One slot: the transfers go one after another in the order made; a failure holds back the
+// rest until its retry, which goes first.
+TEST_F(WebRequestTest, AGateKeepsTransfersInOrderAndAFailureWaitsForItsRetry) {
+    auto gate = std::make_shared<WebRequest::Gate>(1);
+    int made = 0;
+    auto fetch = [&](const std::string& path, bool first = false) {
+        WebRequest::FileOptions options;
+        options.gate = gate;
+        options.first = first;
+        return WebRequest::GetFile(Url(path), dir_ / ("g" + std::to_string(made++)), options);
+    };
+    auto failing = fetch("/status/500");
+    std::vector<std::shared_ptr<WebRequest>> rest = {fetch("/echo/a"), fetch("/echo/b")};
+    ASSERT_TRUE(WaitDone(failing));
+    EXPECT_TRUE(failing->IsHttpError());
+    auto retry = fetch("/echo/retry", true);
+    for (const auto& r : rest) ASSERT_TRUE(WaitDone(r));
+    ASSERT_TRUE(WaitDone(retry));
+    std::lock_guard lock(seenMutex_);
+    EXPECT_EQ(seen_,
+              (std::vector<std::string>{"/status/500", "/echo/retry", "/echo/a", "/echo/b"}));
 }
 
 TEST_F(WebRequestTest, AFileThatCannotBeWrittenIsANetworkErrorNamingIt) {

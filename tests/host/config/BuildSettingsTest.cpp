@@ -43,6 +43,9 @@ TEST(BuildSettingsTest, ParsesValuesAndDecodesSalt) {
     EXPECT_EQ(s.CloudKey, "Key of 16 chars!");
     EXPECT_EQ(s.CloudSecret, std::nullopt);
     EXPECT_EQ(s.AnalyticsURL, "http://127.0.0.1:9/events");
+    EXPECT_EQ(s.UpdatePublicKey, std::nullopt);
+    doc["UpdatePublicKey"] = std::string(64, 'a');
+    EXPECT_EQ(BuildSettings::Parse(doc.dump(), kLabel).UpdatePublicKey, std::string(64, 'a'));
 }
 
 TEST(BuildSettingsTest, ApplySetsInitialValuesThatResetKeeps) {
@@ -113,6 +116,8 @@ TEST(BuildSettingsTest, RejectsWrongFormsNamingFileAndKeyButNotTheSecret) {
         {"cloud_secret_upper", with("CloudSecret", "0123456789ABCDEF0123456789abcdef"),
          "\"CloudSecret\" must be 32 lower-case"},
         {"analytics_url_scheme", with("AnalyticsURL", "ftp://h/e"), "\"AnalyticsURL\" must be"},
+        {"update_key_upper", with("UpdatePublicKey", std::string(64, 'A')),
+         "\"UpdatePublicKey\" must be 64 lower-case"},
     };
     for (const Case& c : cases) {
         std::string message;

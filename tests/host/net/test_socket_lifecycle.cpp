@@ -1,4 +1,6 @@
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "NetFixture.h"
@@ -29,6 +31,25 @@ TEST_F(SocketLifecycle, ARefusedConnectionFailsOnlyWhenTheConnectTimerRunsOut) {
     EXPECT_GE(failedAt - start, 10.0f);
     EXPECT_LE(failedAt - start, 11.1f);
     EXPECT_FALSE(net_->IsConnected());
+}
+
+// A session shorter than one frame: no tick ever sees the connection live, and still no
+// failure may be reported for an attempt that succeeded, nor for one closed by the caller.
+TEST_F(SocketLifecycle, AConnectionThatCameAndWentBetweenTwoTicksIsNoConnectFailure) {
+    LoopbackPeer peer;
+    net_->Connect("127.0.0.1", peer.Port());
+    ASSERT_TRUE(peer.Accept());
+    peer.Write(Frame({'p', 'i', 'n', 'g'}));
+    peer.CloseClient();
+    // The socket thread takes the connect, the message and the close before the next tick.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    for (float start = GameTime(); GameTime() - start < 12;) Step();
+    EXPECT_EQ(Events(), "connected,message 4,disconnected");
+
+    net_->Connect("127.0.0.1", LoopbackPeer().Port());
+    Lua("mgr:Disconnect()");
+    for (float start = GameTime(); GameTime() - start < 12;) Step();
+    EXPECT_EQ(Events(), "connected,message 4,disconnected");
 }
 
 TEST_F(SocketLifecycle, ALocalCloseIsAnExceptionAndAPeerCloseADisconnect) {

@@ -138,6 +138,18 @@ TEST_F(LuaHostTest, MainRunsFromTheBundleOfThisWidthAndModulesResolveByTheNaming
     EXPECT_EQ(open.count("luaconfig.u3dres"), 0u) << "the list is closed again";
 }
 
+TEST_F(LuaHostTest, AssetManagerInitializeFromAScriptKeepsTheScriptBundlesOpen) {
+    Start(R"(
+        function main()
+            AppFacade.MainObject:GetComponent('AssetGameMgr'):Initialize()
+            item = require('a.b.c').name
+        end
+    )");
+    ASSERT_TRUE(lua_->IsRunning());
+    DefineGetter();
+    EXPECT_EQ(Global<std::string>("item"), "a.b.c");
+}
+
 TEST_F(LuaHostTest, ConfigurationTablesNeverComeFromABundle) {
     cache_.Standard("function main() ok, err = pcall(require, 'configtable.other') end");
     cache_.Bundle("lua64_configtable.u3dres", "Lua64/configtable",
@@ -172,6 +184,35 @@ TEST_F(LuaHostTest, CallsBeforeInitializeAndAfterRestartDoNothing) {
     lua_->Initialize();
     DefineGetter();
     EXPECT_EQ(Global<int>("starts"), 1) << "main ran once in the new state";
+}
+
+// The state a script runs in must outlive the script's own call, whoever asks for the restart.
+TEST_F(LuaHostTest, RestartWorksFromAScriptFromAFrameHandlerAndFromHostCode) {
+    enum class From { Script, UpdateBeat, Host };
+    for (From from : {From::Script, From::UpdateBeat, From::Host}) {
+        SCOPED_TRACE(static_cast<int>(from));
+        AppFacade::Instance()->GetManager<host::AssetGameMgr>()->UnloadAllAssetBundle(true);
+        Start(R"(
+            function restart() AppFacade.MainObject:GetComponent('LuaGameMgr'):Restart() end
+            function main()
+                starts = (starts or 0) + 1
+                if beat then UpdateBeat:Add(function() restart() end) end
+            end
+        )" + std::string(from == From::UpdateBeat ? "beat = true" : ""));
+        ASSERT_TRUE(lua_->IsRunning());
+        if (from == From::Script) lua_->GetState()->DoString("restart()", "restart.lua");
+        if (from == From::Host) session_->GetEngine().Tasks().Start(lua_->Restart());
+        for (int i = 0; i < 4; ++i) Step();
+        EXPECT_FALSE(lua_->IsRunning());
+        EXPECT_EQ(lua_->GetFunction("main"), nullptr) << "a fresh state runs nothing yet";
+        AppFacade::Instance()->GetManager<host::AssetGameMgr>()->UnloadAllAssetBundle(true);
+        AppFacade::Instance()->GetManager<host::AssetGameMgr>()->Initialize();
+        lua_->Initialize();
+        DefineGetter();
+        EXPECT_EQ(Global<int>("starts"), 1) << "main ran once in the new state";
+        session_->GetEngine().Tasks().Start(lua_->Restart());
+        for (int i = 0; i < 4; ++i) Step();
+    }
 }
 
 TEST_F(LuaHostTest, PauseAndResumeFollowWhatTheScriptsDefine) {

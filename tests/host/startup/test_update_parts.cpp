@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -70,19 +71,24 @@ TEST(VersionFile, DecodesNamesDigestsAndSizes) {
     host::VersionSizes size;
     MainGameMgr::DecodeVersionFile(
         "b.u3dres|bbb|20\r\n\na.u3dres|aaa\nc.txt|ccc|7|extra\nb.u3dres|b2|21\n"
-        "../up.txt|ddd|1\nbad.txt|eee|12x\nnopipe\n",
+        "../up.txt|ddd|1\nbad.txt|eee|12x\nnopipe\n" +
+            std::string("nul\0name.txt|fff|3\n", 19) + "huge.txt|ggg|18446744073709551600\n",
         dict, size);
     host::GameConst::LogState = false;
-    std::vector<host::VersionDict::Entry> expected = {
-        {"b.u3dres", "b2"}, {"a.u3dres", "aaa"}, {"c.txt", "ccc"}, {"bad.txt", "eee"}};
+    std::vector<host::VersionDict::Entry> expected = {{"b.u3dres", "b2"}, {"c.txt", "ccc"}};
     EXPECT_EQ(dict.Entries(), expected) << "list order kept; a repeated name takes the later line";
     EXPECT_EQ(size.at("b.u3dres"), 21u);
     EXPECT_EQ(size.at("c.txt"), 7u);
-    EXPECT_EQ(size.count("a.u3dres"), 0u);
-    EXPECT_EQ(size.count("bad.txt"), 0u);
     EXPECT_TRUE(log.Has("Same key name:b.u3dres"));
-    EXPECT_EQ(log.Texts(engine::LogLevel::Error).size(), 2u)
-        << "the climbing name and the bad size";
+    auto errors = log.Texts(engine::LogLevel::Error);
+    ASSERT_EQ(errors.size(), 5u) << ::testing::PrintToString(errors);
+    for (const char* why : {"'a.u3dres': the line has no size", "'../up.txt'",
+                            "'bad.txt': the size is not a decimal number: '12x'",
+                            "'nul\\x00name.txt': the name holds a NUL byte",
+                            "'huge.txt': the size makes the list's total overflow"})
+        EXPECT_TRUE(std::any_of(errors.begin(), errors.end(),
+                                [&](const std::string& e) { return e.find(why) != e.npos; }))
+            << why;
 }
 
 TEST(VersionFile, KeepsOnlyTheScriptBundlesOfThisWidth) {
@@ -191,6 +197,7 @@ struct ZipEntrySpec {
     std::string name;
     std::string data;
     bool stored = false;
+    bool symlink = false;  // data is the link's target
 };
 
 std::vector<uint8_t> MakeZip(const std::vector<ZipEntrySpec>& entries) {
@@ -208,6 +215,9 @@ std::vector<uint8_t> MakeZip(const std::vector<ZipEntrySpec>& entries) {
         zip_source_t* src = zip_source_buffer(archive, keep.back().data(), keep.back().size(), 0);
         zip_int64_t index = zip_file_add(archive, e.name.c_str(), src, ZIP_FL_ENC_RAW);
         zip_set_file_compression(archive, index, e.stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
+        if (e.symlink)
+            zip_file_set_external_attributes(archive, index, 0, ZIP_OPSYS_UNIX,
+                                             static_cast<zip_uint32_t>(S_IFLNK | 0777) << 16);
     }
     zip_close(archive);
     std::ifstream in(file, std::ios::binary);
@@ -244,13 +254,18 @@ TEST(Zip, RefusesEntriesThatWouldLandOutsideTheFolder) {
     auto bytes = MakeZip({{"../escape.txt", "x"},
                           {"a\\..\\..\\escape2.txt", "x"},
                           {"/tmp/gh-absolute-escape.txt", "x"},
+                          {"link", "..", false, true},
                           {"fine.txt", "ok"}});
     host::Zip::UnZipDirectory(bytes, out.string() + "/", {}, 2048);
     EXPECT_EQ(engine::file::ReadText(out / "fine.txt"), "ok");
     EXPECT_FALSE(fs::exists(base / "escape.txt"));
     EXPECT_FALSE(fs::exists(base / "escape2.txt"));
     EXPECT_FALSE(fs::exists("/tmp/gh-absolute-escape.txt"));
-    EXPECT_EQ(log.Texts(engine::LogLevel::Error).size(), 3u);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(out / "link")));
+    auto errors = log.Texts(engine::LogLevel::Error);
+    ASSERT_EQ(errors.size(), 4u);
+    EXPECT_NE(errors[3].find("'link'"), std::string::npos) << errors[3];
+    EXPECT_NE(errors[3].find("symbolic link"), std::string::npos) << errors[3];
     fs::remove_all(base);
 }
 
@@ -266,6 +281,23 @@ TEST(Zip, RefusesANameThatHidesANul) {
     EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 1);
     ASSERT_EQ(log.Texts(engine::LogLevel::Error).size(), 1u);
     EXPECT_NE(log.Texts(engine::LogLevel::Error)[0].find("NUL"), std::string::npos);
+    fs::remove_all(out);
+}
+
+// A part that points at a full device stands in for a disk that fills during the copy.
+TEST(Zip, AFullDiskIsReportedAsSuchAndLeavesNoPart) {
+    fs::path out = Scratch("full");
+    fs::create_symlink("/dev/full", out / "big.bin.part");
+    try {
+        host::Zip::UnZipDirectory(MakeZip({{"big.bin", std::string(300000, 'b')}}),
+                                  out.string() + "/", {}, 2048);
+        FAIL() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("No space left on device"), std::string::npos)
+            << e.what();
+    }
+    EXPECT_FALSE(fs::exists(fs::symlink_status(out / "big.bin.part")));
+    EXPECT_FALSE(fs::exists(out / "big.bin"));
     fs::remove_all(out);
 }
 
@@ -385,7 +417,9 @@ TEST_F(WorkerTest, AFailingJobIsLoggedAndTheNextOneStillRuns) {
     worker->AddEvent(Job(host::Notice::EXTRACT_STREAM, {engine::Value(3)}), heard.Callback("f"));
     worker->AddEvent(Job(host::Notice::EXTRACT_STREAM, {"", dest_}), heard.Callback("f"));
     engine_.Step(1.0f / 30);
-    EXPECT_EQ(heard.WaitFor(1), std::vector<std::string>{"f:ExtractFinish"});
+    EXPECT_EQ(heard.WaitFor(1), (std::vector<std::string>{"f:ExtractFailed", "f:ExtractFailed",
+                                                          "f:ExtractFinish"}))
+        << "a failure is told, so that nobody waits for an end that never comes";
     auto errors = log.Texts(engine::LogLevel::Error);
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_NE(errors[0].find("ExtractFile"), std::string::npos) << errors[0];
