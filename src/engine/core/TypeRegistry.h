@@ -32,6 +32,13 @@ struct PropertyInfo {
     bool writable = false;
     std::function<Value(Object* self)> get;
     std::function<void(Object* self, const Value&)> set;
+    // Members of the engine's value types also read and write their numbers directly, without
+    // a Value: positions and colours are what scripts set and read every frame. The accessor
+    // is kept bitwise in `structTarget`; a write may throw std::invalid_argument.
+    ValueKind structKind = ValueKind::Vector3;
+    void (*getStruct)(const PropertyInfo& p, Object* self, float* out) = nullptr;
+    void (*setStruct)(const PropertyInfo& p, Object* self, const float* in) = nullptr;
+    alignas(std::max_align_t) unsigned char structTarget[4 * sizeof(void*)] = {};
 };
 
 // One callable signature of an operation.
@@ -314,6 +321,34 @@ P PlainTarget(const OverloadInfo& o) {
     std::memcpy(&p, o.plainTarget, sizeof p);
     return p;
 }
+template <class P>
+P PlainTarget(const PropertyInfo& info, size_t offset = 0) {
+    P p;
+    std::memcpy(&p, info.structTarget + offset, sizeof p);
+    return p;
+}
+
+template <class T, class F, class C>
+void FieldGetStruct(const PropertyInfo& p, Object* self, float* out) {
+    auto member = PlainTarget<F C::*>(p);
+    StructOf<Bare<F>>::Pack(SelfAsFor<T, C>(self)->*member, out);
+}
+template <class T, class F, class C>
+void FieldSetStruct(const PropertyInfo& p, Object* self, const float* in) {
+    auto member = PlainTarget<F C::*>(p);
+    SelfAsFor<T, C>(self)->*member = StructOf<Bare<F>>::Unpack(in);
+}
+template <class T, class G, class C>
+void GetterStruct(const PropertyInfo& p, Object* self, float* out) {
+    auto getter = PlainTarget<G (C::*)() const>(p);
+    StructOf<Bare<G>>::Pack((SelfAsFor<T, const C>(self)->*getter)(), out);
+}
+template <class T, class S, class D>
+void SetterStruct(const PropertyInfo& p, Object* self, const float* in) {
+    // A property with a setter keeps its getter's accessor; the setter's follows it.
+    auto setter = PlainTarget<void (D::*)(S)>(p, sizeof p.structTarget / 2);
+    (SelfAsFor<T, D>(self)->*setter)(StructOf<Bare<S>>::Unpack(in));
+}
 
 template <class R, class... A>
 void StaticPlain(const OverloadInfo& o, Object*, const PlainArg* args, PlainResult& out) {
@@ -433,6 +468,13 @@ public:
                 detail::SelfAs<T>(self, n)->*member = ValueTraits<Bare<F>>::From(v);
             };
         }
+        if constexpr (EngineValueType<Bare<F>>) {
+            static_assert(sizeof member <= sizeof p.structTarget);
+            std::memcpy(p.structTarget, &member, sizeof member);
+            p.structKind = StructOf<Bare<F>>::kKind;
+            p.getStruct = &detail::FieldGetStruct<T, F, C>;
+            if constexpr (!std::is_const_v<F>) p.setStruct = &detail::FieldSetStruct<T, F, C>;
+        }
         info_.properties.push_back(std::move(p));
         return *this;
     }
@@ -444,6 +486,12 @@ public:
         p.get = [getter, n = info_.name](Object* self) {
             return ValueTraits<Bare<G>>::To((detail::SelfAs<T>(self, n)->*getter)());
         };
+        if constexpr (EngineValueType<Bare<G>>) {
+            static_assert(sizeof getter <= sizeof p.structTarget / 2);
+            std::memcpy(p.structTarget, &getter, sizeof getter);
+            p.structKind = StructOf<Bare<G>>::kKind;
+            p.getStruct = &detail::GetterStruct<T, G, C>;
+        }
         info_.properties.push_back(std::move(p));
         return *this;
     }
@@ -456,6 +504,10 @@ public:
         p.set = [setter, n = info_.name](Object* self, const Value& v) {
             (detail::SelfAs<T>(self, n)->*setter)(ValueTraits<Bare<S>>::From(v));
         };
+        if constexpr (EngineValueType<Bare<G>> && std::is_same_v<Bare<G>, Bare<S>>) {
+            std::memcpy(p.structTarget + sizeof p.structTarget / 2, &setter, sizeof setter);
+            p.setStruct = &detail::SetterStruct<T, S, D>;
+        }
         return *this;
     }
 

@@ -94,9 +94,7 @@ const char* Value::KindName() const {
 }
 
 const char* ValueStruct::KindName(ValueKind kind) {
-    static const char* const kNames[] = {"Vector2", "Vector3", "Vector4", "Quaternion",
-                                         "Color",   "Rect",    "Bounds",  "RectOffset"};
-    return kNames[static_cast<int>(kind)];
+    return kValueKindNames[static_cast<int>(kind)];
 }
 
 int ValueStruct::Count(ValueKind kind) {
@@ -155,18 +153,25 @@ std::string Found(const Value& v) {
 
 }  // namespace
 
+bool Converts(ValueKind from, ValueKind to) {
+    return from == to || (IsVector(from) && IsVector(to));
+}
+
+void Convert(ValueKind from, const float* in, ValueKind to, float* out) {
+    int n = ValueStruct::Count(to), have = ValueStruct::Count(from);
+    for (int i = 0; i < n; ++i) out[i] = i < have ? in[i] : 0;
+}
+
 bool AcceptsStruct(const Value& v, ValueKind kind) {
-    if (const ValueStruct* s = v.AsStruct())
-        return s->kind == kind || (IsVector(kind) && IsVector(s->kind));
+    if (const ValueStruct* s = v.AsStruct()) return Converts(s->kind, kind);
     return v.IsList() && ListFits(v.AsList(), kind);
 }
 
 void ReadStruct(const Value& v, ValueKind kind, float* out) {
     int n = ValueStruct::Count(kind);
     if (const ValueStruct* s = v.AsStruct()) {
-        if (s->kind == kind || (IsVector(kind) && IsVector(s->kind))) {
-            int have = ValueStruct::Count(s->kind);
-            for (int i = 0; i < n; ++i) out[i] = i < have ? s->f[i] : 0;
+        if (Converts(s->kind, kind)) {
+            Convert(s->kind, s->f, kind, out);
             return;
         }
     } else if (v.IsList() && ListFits(v.AsList(), kind)) {
@@ -187,9 +192,7 @@ void ReadStruct(const Value& v, ValueKind kind, float* out) {
 
 }  // namespace detail
 
-RectOffset ValueTraits<RectOffset>::From(const Value& v) {
-    float f[6];
-    detail::ReadStruct(v, ValueKind::RectOffset, f);
+RectOffset StructOf<RectOffset>::Unpack(const float* f) {
     int out[4];
     for (int i = 0; i < 4; ++i) {
         if (f[i] != std::floor(f[i]))

@@ -103,6 +103,68 @@ const TypeInfo* MarkedType(lua_State* L, int index, char* mark) {
     return type;
 }
 
+// The value types' metatables hold their field names at 1..n, so that conversions use the
+// interned keys instead of interning a name at every read and write.
+bool ReadFields(lua_State* L, int table, int meta, int n, float* out) {
+    for (int i = 1; i <= n; ++i) {
+        lua_rawgeti(L, meta, i);
+        lua_rawget(L, table);
+    }
+    // Numbers as the language converts them: a numeric string counts, anything else fails.
+    int isNumber = 1;
+    for (int i = 0; i < n && isNumber; ++i)
+        out[i] = static_cast<float>(lua_tonumberx(L, i - n, &isNumber));
+    lua_pop(L, n);
+    return isNumber != 0;
+}
+
+// Reads the numbers of a value-type table (one whose metatable is a value type's); false for
+// any other table, and for a value-type table whose fields are not numbers, which the
+// conversion then reports as the wrong shape.
+bool ReadValueStruct(lua_State* L, int index, ValueStruct& out) {
+    if (!lua_getmetatable(L, index)) return false;
+    int meta = lua_gettop(L);
+    lua_pushlightuserdata(L, &kValueMark);
+    lua_rawget(L, meta);
+    if (lua_type(L, -1) != LUA_TNUMBER) {
+        lua_settop(L, meta - 1);
+        return false;
+    }
+    out.kind = static_cast<ValueKind>(lua_tointeger(L, -1));
+    lua_pop(L, 1);
+    int abs = index < 0 ? meta + index : index;
+    bool ok;
+    if (out.kind != ValueKind::Bounds) {
+        ok = ReadFields(L, abs, meta, ValueStruct::Count(out.kind), out.f);
+    } else {
+        ok = true;
+        for (int h = 0; h < 2 && ok; ++h) {
+            lua_rawgeti(L, meta, h + 1);
+            lua_rawget(L, abs);
+            ok = lua_type(L, -1) == LUA_TTABLE && lua_getmetatable(L, -1) &&
+                 ReadFields(L, meta + 1, meta + 2, 3, out.f + 3 * h);
+            lua_settop(L, meta);
+        }
+    }
+    lua_settop(L, meta - 1);
+    return ok;
+}
+
+void PushFields(lua_State* L, ValueKind kind, const float* f) {
+    int n = ValueStruct::Count(kind);
+    lua_createtable(L, 0, n);
+    lua_pushlightuserdata(L, &kValueMeta[static_cast<int>(kind)]);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    int meta = lua_gettop(L);
+    for (int i = 0; i < n; ++i) {
+        lua_rawgeti(L, meta, i + 1);
+        lua_pushnumber(L, f[i]);
+        lua_rawset(L, meta - 1);
+    }
+    lua_setmetatable(L, meta - 1);
+}
+
+
 [[noreturn]] void Raise(lua_State* L, const std::string& message) {
     luaL_where(L, 1);
     lua_pushlstring(L, message.data(), message.size());
@@ -228,7 +290,7 @@ int OpaqueToString(lua_State* L) {
 
 // The instance an operation or property is used on; raises when it is missing, gone or of
 // another type.
-std::shared_ptr<Object> Self(lua_State* L, const TypeInfo* owner, const std::string& member) {
+Object* CheckedSelf(lua_State* L, const TypeInfo* owner, const std::string& member) {
     ObjectBox* box = AsBox(L, 1);
     if (!box)
         Raise(L, owner->FullName() + "." + member + ": needs an instance (call it with ':'), got " +
@@ -240,7 +302,11 @@ std::shared_ptr<Object> Self(lua_State* L, const TypeInfo* owner, const std::str
     if (!object->GetType().IsA(*owner))
         Raise(L, owner->FullName() + "." + member + ": expected an instance of " +
                      owner->FullName() + ", got " + object->GetType().FullName());
-    return object->shared_from_this();
+    return object;
+}
+
+std::shared_ptr<Object> Self(lua_State* L, const TypeInfo* owner, const std::string& member) {
+    return CheckedSelf(L, owner, member)->shared_from_this();
 }
 
 void ReadPlain(lua_State* L, int index, PlainArg& out) {
@@ -448,8 +514,45 @@ int ReadProperty(lua_State* L, const PropertyInfo* p, const TypeInfo* owner) {
     Raise(L, error);
 }
 
+// Members of value types skip the Value in between. The object is not held: the accessors
+// neither keep it nor call out, so it cannot go away under them.
+int ReadStructProperty(lua_State* L, const PropertyInfo* p, const TypeInfo* owner) {
+    Object* self = p->isStatic ? nullptr : CheckedSelf(L, owner, p->name);
+    ValueStruct value;
+    value.kind = p->structKind;
+    std::string error;
+    try {
+        p->getStruct(*p, self, value.f);
+        PushValueStruct(L, value);
+        return 1;
+    } catch (const std::exception& e) {
+        error = owner->FullName() + "." + p->name + ": " + e.what();
+    }
+    Raise(L, error);
+}
+
+// False when the value is not a value type that converts, for the general path to take or
+// explain.
+bool WriteStructProperty(lua_State* L, const PropertyInfo* p, const TypeInfo* owner) {
+    ValueStruct value;
+    if (!ReadValueStruct(L, 3, value) || !detail::Converts(value.kind, p->structKind))
+        return false;
+    Object* self = p->isStatic ? nullptr : CheckedSelf(L, owner, p->name);
+    float numbers[6];
+    detail::Convert(value.kind, value.f, p->structKind, numbers);
+    std::string error;
+    try {
+        p->setStruct(*p, self, numbers);
+        return true;
+    } catch (const std::exception& e) {
+        error = owner->FullName() + "." + p->name + ": " + e.what();
+    }
+    Raise(L, error);
+}
+
 void WriteProperty(lua_State* L, const PropertyInfo* p, const TypeInfo* owner) {
     if (!p->writable) Raise(L, owner->FullName() + "." + p->name + " is read-only");
+    if (p->setStruct && WriteStructProperty(L, p, owner)) return;
     std::shared_ptr<Object> self;
     if (!p->isStatic) self = Self(L, owner, p->name);
     std::string error;
@@ -471,7 +574,9 @@ int InstanceIndex(lua_State* L) {
     lua_pop(L, 1);
     const PropertyInfo* p = LookUp(L, lua_upvalueindex(2));
     if (!p) return 0;
-    return ReadProperty(L, p, static_cast<const TypeInfo*>(lua_touserdata(L, lua_upvalueindex(3))));
+    auto* owner = static_cast<const TypeInfo*>(lua_touserdata(L, lua_upvalueindex(3)));
+    if (p->getStruct) return ReadStructProperty(L, p, owner);
+    return ReadProperty(L, p, owner);
 }
 
 // Upvalues: property table, type.
@@ -641,10 +746,17 @@ void BindType(lua_State* L, const TypeInfo& type, int eq) {
 void BindValueTypes(lua_State* L) {
     for (int k = 0; k <= static_cast<int>(ValueKind::RectOffset); ++k) {
         const char* name = ValueStruct::KindName(static_cast<ValueKind>(k));
+        auto kind = static_cast<ValueKind>(k);
         lua_newtable(L);
         lua_pushlightuserdata(L, &kValueMark);
         lua_pushinteger(L, k);
         lua_rawset(L, -3);
+        const char* const* fields = ValueStruct::FieldNames(kind);
+        int count = kind == ValueKind::Bounds ? 2 : ValueStruct::Count(kind);
+        for (int i = 0; i < count; ++i) {
+            lua_pushstring(L, fields[i]);
+            lua_rawseti(L, -2, i + 1);
+        }
         lua_pushlightuserdata(L, &kValueMeta[k]);
         lua_pushvalue(L, -2);
         lua_rawset(L, LUA_REGISTRYINDEX);
@@ -697,36 +809,21 @@ void BindTypes(lua_State* L, const TypeRegistry& registry) {
     lua_pop(L, 1);
 }
 
-namespace {
-
-void PushFields(lua_State* L, ValueKind kind, const float* f) {
-    const char* const* names = ValueStruct::FieldNames(kind);
-    int n = ValueStruct::Count(kind);
-    lua_createtable(L, 0, n);
-    for (int i = 0; i < n; ++i) {
-        lua_pushnumber(L, f[i]);
-        lua_setfield(L, -2, names[i]);
-    }
-    lua_pushlightuserdata(L, &kValueMeta[static_cast<int>(kind)]);
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    lua_setmetatable(L, -2);
-}
-
-}  // namespace
-
 void PushValueStruct(lua_State* L, const ValueStruct& value) {
     if (value.kind != ValueKind::Bounds) {
         PushFields(L, value.kind, value.f);
         return;
     }
     lua_createtable(L, 0, 2);
-    PushFields(L, ValueKind::Vector3, value.f);
-    lua_setfield(L, -2, "center");
-    PushFields(L, ValueKind::Vector3, value.f + 3);
-    lua_setfield(L, -2, "extents");
     lua_pushlightuserdata(L, &kValueMeta[static_cast<int>(ValueKind::Bounds)]);
     lua_rawget(L, LUA_REGISTRYINDEX);
-    lua_setmetatable(L, -2);
+    int meta = lua_gettop(L);
+    for (int h = 0; h < 2; ++h) {
+        lua_rawgeti(L, meta, h + 1);
+        PushFields(L, ValueKind::Vector3, value.f + 3 * h);
+        lua_rawset(L, meta - 1);
+    }
+    lua_setmetatable(L, meta - 1);
 }
 
 void PushObject(lua_State* L, Object* object) {
@@ -799,46 +896,6 @@ void PushValue(lua_State* L, const Value& value) {
 }
 
 namespace {
-
-// Reads the numbers of a value-type table (one whose metatable is a value type's); false for
-// any other table, and for a value-type table whose fields are not numbers, which the
-// conversion then reports as the wrong shape.
-bool ReadFields(lua_State* L, int table, ValueKind kind, float* out) {
-    const char* const* names = ValueStruct::FieldNames(kind);
-    int n = ValueStruct::Count(kind);
-    for (int i = 0; i < n; ++i) {
-        lua_pushstring(L, names[i]);
-        lua_rawget(L, table);
-        bool number = lua_type(L, -1) == LUA_TNUMBER;
-        out[i] = static_cast<float>(lua_tonumber(L, -1));
-        lua_pop(L, 1);
-        if (!number) return false;
-    }
-    return true;
-}
-
-bool ReadValueStruct(lua_State* L, int index, ValueStruct& out) {
-    if (!lua_getmetatable(L, index)) return false;
-    lua_pushlightuserdata(L, &kValueMark);
-    lua_rawget(L, -2);
-    if (lua_type(L, -1) != LUA_TNUMBER) {
-        lua_pop(L, 2);
-        return false;
-    }
-    out.kind = static_cast<ValueKind>(lua_tointeger(L, -1));
-    lua_pop(L, 2);
-    int abs = index < 0 ? lua_gettop(L) + index + 1 : index;
-    if (out.kind != ValueKind::Bounds) return ReadFields(L, abs, out.kind, out.f);
-    bool ok = true;
-    const char* halves[] = {"center", "extents"};
-    for (int h = 0; h < 2 && ok; ++h) {
-        lua_getfield(L, abs, halves[h]);
-        ok = lua_type(L, -1) == LUA_TTABLE && ReadFields(L, lua_gettop(L), ValueKind::Vector3,
-                                                         out.f + 3 * h);
-        lua_pop(L, 1);
-    }
-    return ok;
-}
 
 Value ToValueAt(lua_State* L, int index, int depth) {
     switch (lua_type(L, index)) {
