@@ -36,7 +36,7 @@ const char* kUsage = R"(usage:
                [--exit-after-startup S | --frames-after-startup N [--timeout S] [--uncapped]]
   gamehost pack SRC --out DIR [--bytecode]
   gamehost serve DIR [--host 127.0.0.1] [--port N]
-  gamehost annotations --out DIR
+  gamehost annotations --out DIR | --markdown DIR
   gamehost analytics --dump [--data DIR]
   gamehost demo [--window]
   gamehost gameserver [--host 127.0.0.1] [--port N] [--seconds S]
@@ -235,7 +235,14 @@ int Pack(int argc, char** argv) {
 
 // For the script authors' language server; cheap enough to run on every build.
 int Annotations(Arguments args) {
-    if (!args.Has("out")) throw UsageError("annotations needs --out DIR");
+    if (args.Has("markdown")) {
+        std::filesystem::path dir = args.Take("markdown");
+        args.ExpectNoneLeft();
+        size_t written = engine::lua::WriteReference(engine::TypeRegistry::Instance(), dir);
+        std::cout << "wrote " << written << " reference pages to " << dir.string() << "\n";
+        return 0;
+    }
+    if (!args.Has("out")) throw UsageError("annotations needs --out DIR or --markdown DIR");
     std::filesystem::path out = args.Take("out");
     args.ExpectNoneLeft();
     size_t written = engine::lua::WriteAnnotations(engine::TypeRegistry::Instance(), out);

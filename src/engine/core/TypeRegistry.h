@@ -78,6 +78,8 @@ struct OverloadInfo {
     // it calls the function or member pointer kept bitwise in `plainTarget`.
     PlainThunk plainCall = nullptr;
     alignas(std::max_align_t) unsigned char plainTarget[2 * sizeof(void*)] = {};
+    // The parameters' names for script authors, when the declaration gives them.
+    std::vector<std::string> parameterNames;
 };
 
 struct MethodInfo {
@@ -89,6 +91,7 @@ struct MethodInfo {
 // One constructor signature of a script-created type; the new instance is owned by the caller.
 struct ConstructorInfo {
     std::vector<TypeNameFn> parameterTypes;
+    std::vector<std::string> parameterNames;
     std::function<bool(std::span<const Value>)> accepts;
     std::function<std::shared_ptr<Object>(std::span<const Value>)> make;
 };
@@ -277,7 +280,7 @@ constexpr bool kPlain = std::is_arithmetic_v<Bare<A>> || std::is_same_v<Bare<A>,
                         std::is_same_v<Bare<A>, std::string_view>;
 
 template <class A>
-auto FromPlain(const PlainArg& a) {
+auto FromPlain(const PlainArg& a, size_t index) {
     using B = Bare<A>;
     using K = PlainArg::Kind;
     if constexpr (std::is_same_v<B, bool>) {
@@ -285,7 +288,11 @@ auto FromPlain(const PlainArg& a) {
         return a.boolean;
     } else if constexpr (std::is_integral_v<B>) {
         if (a.kind != K::Number) throw std::invalid_argument("expected an integer");
-        return static_cast<B>(static_cast<int64_t>(a.number));
+        try {
+            return CheckedInteger<B>(a.number);
+        } catch (const std::invalid_argument& e) {
+            throw ArgumentError(index, e.what());
+        }
     } else if constexpr (std::is_arithmetic_v<B>) {
         if (a.kind != K::Number) throw std::invalid_argument("expected a number");
         return static_cast<B>(a.number);
@@ -302,16 +309,16 @@ template <class R, class... A, class F, size_t... I>
 void PlainInvoke(F&& fn, const PlainArg* args, PlainResult& out, std::index_sequence<I...>) {
     using K = PlainResult::Kind;
     if constexpr (std::is_void_v<R>) {
-        fn(FromPlain<A>(args[I])...);
+        fn(FromPlain<A>(args[I], I)...);
     } else if constexpr (std::is_same_v<Bare<R>, bool>) {
         out.kind = K::Boolean;
-        out.boolean = fn(FromPlain<A>(args[I])...);
+        out.boolean = fn(FromPlain<A>(args[I], I)...);
     } else if constexpr (std::is_arithmetic_v<Bare<R>>) {
         out.kind = K::Number;
-        out.number = static_cast<double>(fn(FromPlain<A>(args[I])...));
+        out.number = static_cast<double>(fn(FromPlain<A>(args[I], I)...));
     } else {
         out.kind = K::Other;
-        out.value = ValueTraits<Bare<R>>::To(fn(FromPlain<A>(args[I])...));
+        out.value = ValueTraits<Bare<R>>::To(fn(FromPlain<A>(args[I], I)...));
     }
 }
 
@@ -440,6 +447,13 @@ public:
             return *this;
         }
     }
+    // Names the parameters of the operation or constructor declared just before, for the
+    // annotations and for error messages: t.Method("Find", &Node::Find).Params({"path"}).
+    TypeBuilder& Params(std::vector<std::string> names) {
+        if (lastNames_) *lastNames_ = std::move(names);
+        return *this;
+    }
+
     // A further constructor signature for scripts' New; picked like overloads.
     template <class... A>
     TypeBuilder& Constructor() {
@@ -452,6 +466,7 @@ public:
             return Make<A...>(args, std::index_sequence_for<A...>{});
         };
         info_.constructors.push_back(std::move(c));
+        lastNames_ = &info_.constructors.back().parameterNames;
         return *this;
     }
 
@@ -628,6 +643,7 @@ private:
             m = &info_.methods.back();
         }
         m->overloads.push_back(std::move(o));
+        lastNames_ = &m->overloads.back().parameterNames;
         return *this;
     }
     template <class... A, size_t... I>
@@ -637,6 +653,7 @@ private:
     }
 
     TypeInfo& info_;
+    std::vector<std::string>* lastNames_ = nullptr;
 };
 
 }  // namespace engine

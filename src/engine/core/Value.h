@@ -1,6 +1,7 @@
 #pragma once
 
 #include <any>
+#include <limits>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -38,6 +39,12 @@ struct ValueStruct {
 // which nothing on the host side would otherwise keep alive.
 struct OwnedObject {
     std::shared_ptr<Object> object;
+};
+
+// A script table with named fields, held by the binding layer as it is, so that it comes back
+// to scripts as the same table; host code passes it on without looking inside.
+struct ScriptTable {
+    std::shared_ptr<const void> handle;
 };
 
 // The dynamic value that crosses the type registry: template fields, script arguments and
@@ -128,12 +135,51 @@ struct ValueTraits<bool> {
     static bool Accepts(const Value& v) { return v.IsBool(); }
 };
 
+namespace detail {
+// A number as an integer of type I: a fraction or a value outside I's range is refused with
+// std::invalid_argument naming the value and the range, never wrapped or cut.
+[[noreturn]] void RefuseInteger(double value, double lowest, double highest);
+template <class I>
+I CheckedInteger(double d) {
+    constexpr double lo = static_cast<double>(std::numeric_limits<I>::lowest());
+    constexpr double hi = static_cast<double>(std::numeric_limits<I>::max());
+    // hi + 1 is exact where hi itself rounds up (64-bit types).
+    if (!(d >= lo && d < hi + 1.0) || d != static_cast<double>(static_cast<int64_t>(d)))
+        RefuseInteger(d, lo, hi);
+    return static_cast<I>(d);
+}
+template <class I>
+I CheckedInteger(int64_t i) {
+    if constexpr (std::is_same_v<I, int64_t>) {
+        return i;
+    } else if constexpr (std::is_unsigned_v<I> && sizeof(I) == 8) {
+        if (i < 0) RefuseInteger(static_cast<double>(i), 0, 1.8446744073709552e19);
+        return static_cast<I>(i);
+    } else {
+        if (i < static_cast<int64_t>(std::numeric_limits<I>::lowest()) ||
+            i > static_cast<int64_t>(std::numeric_limits<I>::max()))
+            RefuseInteger(static_cast<double>(i),
+                          static_cast<double>(std::numeric_limits<I>::lowest()),
+                          static_cast<double>(std::numeric_limits<I>::max()));
+        return static_cast<I>(i);
+    }
+}
+}  // namespace detail
+
 template <class I>
 struct ValueTraits<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool>>> {
     static constexpr const char* kName = "integer";
     static Value To(I v) { return Value(v); }
-    static I From(const Value& v) { return static_cast<I>(v.AsInteger()); }
-    static bool Accepts(const Value& v) { return v.IsNumber(); }
+    static I From(const Value& v) {
+        if (const double* d = std::get_if<double>(&v.data)) return detail::CheckedInteger<I>(*d);
+        return detail::CheckedInteger<I>(v.AsInteger());
+    }
+    // Whole numbers only, so that an operation with an integer and a number overload picks
+    // the number one for 2.5.
+    static bool Accepts(const Value& v) {
+        if (const double* d = std::get_if<double>(&v.data)) return *d == static_cast<double>(static_cast<int64_t>(*d));
+        return v.IsInteger();
+    }
 };
 
 template <class E>

@@ -43,13 +43,42 @@ struct ObjectBox {
     // can free it between the check and the use.
     Object* Live() const {
         if (!strong && weak.expired()) return nullptr;
-        return raw->IsDestroyed() ? nullptr : raw;
+        return raw->IsRemoved() ? nullptr : raw;
     }
 };
 
 struct OpaqueBox {
     std::any value;
 };
+
+// A script table with named fields, held for the host as it is: a notification body or a
+// proxy's data comes back to scripts as the same table, fields and all. Released with the
+// last copy; nothing to release once the state is gone.
+struct TableRef {
+    LuaState* state;
+    std::weak_ptr<LuaState::Core> life;
+    int ref;
+    TableRef(LuaState* s, int r) : state(s), life(s->Life()), ref(r) {}
+    ~TableRef() {
+        if (!life.expired()) luaL_unref(state->L(), LUA_REGISTRYINDEX, ref);
+    }
+    TableRef(const TableRef&) = delete;
+    TableRef& operator=(const TableRef&) = delete;
+};
+
+// Whether a table has keys beyond its array part 1..n.
+bool HasNamedFields(lua_State* L, int table, size_t n) {
+    size_t keys = 0;
+    lua_pushnil(L);
+    while (lua_next(L, table) != 0) {
+        lua_pop(L, 1);
+        if (++keys > n) {
+            lua_pop(L, 1);
+            return true;
+        }
+    }
+    return false;
+}
 
 // The arguments of one call, built in place: only as many values as the script passed.
 class Arguments {
@@ -171,6 +200,26 @@ void PushFields(lua_State* L, ValueKind kind, const float* f) {
     lua_concat(L, 2);
     lua_error(L);
     std::abort();  // lua_error does not return
+}
+
+// "Type.member: what", saying the operation once even when the host's message already
+// starts with its name.
+std::string MemberError(const TypeInfo* owner, const std::string& member, const char* what) {
+    std::string prefix = owner->FullName() + "." + member;
+    std::string_view text = what;
+    for (const std::string& named : {prefix + ": ", owner->name + "." + member + ": ", member + ": "})
+        if (text.starts_with(named)) {
+            text.remove_prefix(named.size());
+            break;
+        }
+    return prefix + ": " + std::string(text);
+}
+
+// "argument 2 (position): expected ..." when the declaration names its parameters.
+std::string ArgumentText(const OverloadInfo& overload, const ArgumentError& e) {
+    if (e.index >= overload.parameterNames.size()) return e.what();
+    return "argument " + std::to_string(e.index + 1) + " (" + overload.parameterNames[e.index] +
+           "): " + e.reason;
 }
 
 std::string ScriptTypeName(lua_State* L, int index) {
@@ -342,7 +391,7 @@ void ReadPlain(lua_State* L, int index, PlainArg& out) {
     {
         Arguments values(L, first, top);
         if (!overload.accepts(values.View())) return -1;
-        error = owner->FullName() + "." + member + ": " + what;
+        error = MemberError(owner, member, what);
     }
     Raise(L, error);
 }
@@ -405,10 +454,10 @@ int CallGeneral(lua_State* L, const MethodInfo* method, const TypeInfo* owner) {
         } catch (const ArgumentError& e) {
             // Only a single signature can say which argument is wrong; with several, the
             // list of signatures below explains better.
-            if (single) error = owner->FullName() + "." + method->name + ": " + e.what();
+            if (single) error = MemberError(owner, method->name, ArgumentText(overload, e).c_str());
         } catch (const std::exception& e) {
             if (!single || overload.accepts(view))
-                error = owner->FullName() + "." + method->name + ": " + e.what();
+                error = MemberError(owner, method->name, e.what());
         }
         break;
     }
@@ -508,7 +557,7 @@ int ReadProperty(lua_State* L, const PropertyInfo* p, const TypeInfo* owner) {
         PushValue(L, p->get(self.get()));
         return 1;
     } catch (const std::exception& e) {
-        error = owner->FullName() + "." + p->name + ": " + e.what();
+        error = MemberError(owner, p->name, e.what());
     }
     self.reset();
     Raise(L, error);
@@ -526,7 +575,7 @@ int ReadStructProperty(lua_State* L, const PropertyInfo* p, const TypeInfo* owne
         PushValueStruct(L, value);
         return 1;
     } catch (const std::exception& e) {
-        error = owner->FullName() + "." + p->name + ": " + e.what();
+        error = MemberError(owner, p->name, e.what());
     }
     Raise(L, error);
 }
@@ -545,7 +594,7 @@ bool WriteStructProperty(lua_State* L, const PropertyInfo* p, const TypeInfo* ow
         p->setStruct(*p, self, numbers);
         return true;
     } catch (const std::exception& e) {
-        error = owner->FullName() + "." + p->name + ": " + e.what();
+        error = MemberError(owner, p->name, e.what());
     }
     Raise(L, error);
 }
@@ -560,7 +609,7 @@ void WriteProperty(lua_State* L, const PropertyInfo* p, const TypeInfo* owner) {
         p->set(self.get(), ToValue(L, 3));
         return;
     } catch (const std::exception& e) {
-        error = owner->FullName() + "." + p->name + ": " + e.what();
+        error = MemberError(owner, p->name, e.what());
     }
     self.reset();
     Raise(L, error);
@@ -740,6 +789,61 @@ void BindType(lua_State* L, const TypeInfo& type, int eq) {
     lua_pop(L, 3);  // namespace, props, class
 }
 
+// IsNull(v): true for nil and for a host object that is gone, which a script cannot tell by
+// comparing with nil.
+int IsNull(lua_State* L) {
+    if (lua_isnoneornil(L, 1)) {
+        lua_pushboolean(L, 1);
+        return 1;
+    }
+    ObjectBox* box = AsBox(L, 1);
+    lua_pushboolean(L, box && !box->Live());
+    return 1;
+}
+
+// typeof(v): the class table of a host object, a value type's class table for its values,
+// a class table for its registered name ("engine.Node"), the class table itself for one;
+// nil for anything else.
+int TypeOf(lua_State* L) {
+    if (const TypeInfo* t = BoxType(L, 1)) {
+        PushClassTable(L, t);
+        return 1;
+    }
+    if (lua_type(L, 1) == LUA_TTABLE) {
+        if (const TypeInfo* t = MarkedType(L, 1, &kTypeMark)) {
+            PushClassTable(L, t);
+            return 1;
+        }
+        if (lua_getmetatable(L, 1)) {
+            lua_pushlightuserdata(L, &kValueMark);
+            lua_rawget(L, -2);
+            if (lua_type(L, -1) == LUA_TNUMBER) {
+                lua_pop(L, 1);
+                return 1;  // the metatable is the value type's class table
+            }
+            lua_pop(L, 2);
+        }
+        lua_pushnil(L);
+        return 1;
+    }
+    if (lua_type(L, 1) == LUA_TSTRING) {
+        std::string name = lua_tostring(L, 1);
+        for (const TypeInfo* t : TypeRegistry::Instance().All())
+            if (!t->hiddenFromScripts && (t->FullName() == name)) {
+                PushClassTable(L, t);
+                return 1;
+            }
+        for (int k = 0; k <= static_cast<int>(ValueKind::RectOffset); ++k)
+            if (name == ValueStruct::KindName(static_cast<ValueKind>(k))) {
+                lua_pushlightuserdata(L, &kValueMeta[k]);
+                lua_rawget(L, LUA_REGISTRYINDEX);
+                return 1;
+            }
+    }
+    lua_pushnil(L);
+    return 1;
+}
+
 // The value types' class tables double as their values' metatables. They are made here, marked
 // for the conversions, and filled by the base script that gives them their operations, so a
 // state has complete value types as soon as its host types are bound.
@@ -778,6 +882,8 @@ void BindValueTypes(lua_State* L) {
 
 void BindTypes(lua_State* L, const TypeRegistry& registry) {
     BindValueTypes(L);
+    lua_register(L, "IsNull", IsNull);
+    lua_register(L, "typeof", TypeOf);
     lua_pushlightuserdata(L, &kCacheKey);
     lua_newtable(L);
     lua_newtable(L);
@@ -827,7 +933,7 @@ void PushValueStruct(lua_State* L, const ValueStruct& value) {
 }
 
 void PushObject(lua_State* L, Object* object) {
-    if (!object || object->IsDestroyed() || object->weak_from_this().expired()) {
+    if (!object || object->IsRemoved() || object->weak_from_this().expired()) {
         lua_pushnil(L);
         return;
     }
@@ -887,6 +993,13 @@ void PushValue(lua_State* L, const Value& value) {
     } else if (const auto* t = std::any_cast<const TypeInfo*>(&any)) {
         PushClassTable(L, *t);
         return;
+    } else if (const auto* table = std::any_cast<ScriptTable>(&any)) {
+        auto ref = std::static_pointer_cast<const TableRef>(table->handle);
+        if (ref->state == LuaState::From(L) && !ref->life.expired())
+            lua_rawgeti(L, LUA_REGISTRYINDEX, ref->ref);
+        else
+            lua_pushnil(L);
+        return;
     }
     void* memory = lua_newuserdata(L, sizeof(OpaqueBox));
     new (memory) OpaqueBox{any};
@@ -927,8 +1040,13 @@ Value ToValueAt(lua_State* L, int index, int depth) {
                 return Value::Opaque(StaticInstance{t});
             if (depth >= kMaxListDepth) return Value();
             int abs = index < 0 ? lua_gettop(L) + index + 1 : index;
-            ValueList list;
             size_t n = lua_objlen(L, abs);
+            if (LuaState* state = LuaState::From(L); state && HasNamedFields(L, abs, n)) {
+                lua_pushvalue(L, abs);
+                int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+                return Value::Opaque(ScriptTable{std::make_shared<const TableRef>(state, ref)});
+            }
+            ValueList list;
             list.reserve(n);
             for (size_t i = 1; i <= n; ++i) {
                 lua_rawgeti(L, abs, static_cast<int>(i));
