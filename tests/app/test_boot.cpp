@@ -381,6 +381,18 @@ TEST_F(BootTest, ScriptMediatorsCommandsAndProxiesWorkThroughTheFacade) {
     EXPECT_EQ(get("after"), "3false") << "a removed mediator hears nothing more";
 }
 
+TEST_F(BootTest, ClearingMemoryCollectsWhatScriptsLetGo) {
+    auto* lua = AppFacade::Instance()->GetManager<host::LuaGameMgr>();
+    lua->GetState()->DoString(R"(
+        held = setmetatable({}, {__mode = 'v'})
+        held[1] = {}
+        collectgarbage('stop')
+        Util.ClearMemory()
+        collectgarbage('restart')
+        assert(held[1] == nil, 'the script state was not collected')
+    )", "memory.lua");
+}
+
 TEST_F(BootTest, AScriptsUpdateVersionFinishReachesTheLoadingScreen) {
     host::PreloadView* view = LoadingScreen();
     ASSERT_NE(view, nullptr);
