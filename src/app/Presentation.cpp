@@ -5,7 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/io/Device.h"
 #include "engine/io/FileUtil.h"
-#include "engine/render/SoftwareRenderer.h"
+#include "engine/render/ScreenRenderer.h"
 #include "engine/render/Window.h"
 #include "engine/ui/InputScript.h"
 
@@ -18,10 +18,14 @@ Presentation::Presentation(engine::Engine& engine, const Options& options)
                                             options.input->string());
         if (!options.inputLater) StartInput();
     }
-    if (options.screenshot || options.window)
-        renderer_ = std::make_unique<engine::SoftwareRenderer>(engine::Device::ScreenWidth(),
-                                                               engine::Device::ScreenHeight());
-    if (options.window) window_ = std::make_unique<engine::Window>(engine, *renderer_, "gamehost");
+    int width = engine::Device::ScreenWidth(), height = engine::Device::ScreenHeight();
+    if (options.window) {
+        window_ = std::make_unique<engine::Window>(engine, width, height, "gamehost");
+        renderer_ = &window_->Renderer();
+    } else if (options.screenshot) {
+        headless_ = engine::ScreenRenderer::CreateHeadless(width, height);
+        renderer_ = headless_.get();
+    }
 }
 
 Presentation::~Presentation() = default;

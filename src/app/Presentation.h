@@ -8,7 +8,7 @@
 
 namespace engine {
 class Engine;
-class SoftwareRenderer;
+class ScreenRenderer;
 class Window;
 }  // namespace engine
 
@@ -40,8 +40,9 @@ private:
     engine::Engine& engine_;
     Options options_;
     std::optional<engine::InputScript> input_;
-    std::unique_ptr<engine::SoftwareRenderer> renderer_;
     std::unique_ptr<engine::Window> window_;
+    std::unique_ptr<engine::ScreenRenderer> headless_;
+    engine::ScreenRenderer* renderer_ = nullptr;  // the window's, or the headless one
 };
 
 }  // namespace app

@@ -12,10 +12,10 @@
 #include "engine/assets/Texture2D.h"
 #include "engine/io/FileUtil.h"
 #include "engine/mvc/Facade.h"
-#include "engine/render/SoftwareRenderer.h"
+#include "engine/render/ScreenRenderer.h"
 #include "host/core/AppFacade.h"
 #include "host/core/GameConst.h"
-#include "host/core/MainGameMgr.h"
+#include "host/startup/MainGameMgr.h"
 #include "support/RunCommand.h"
 
 namespace {
@@ -32,9 +32,10 @@ std::shared_ptr<engine::Texture2D> ReadPng(const fs::path& file) {
         std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), file.string());
 }
 
-// Compares a screenshot with its committed reference: the same size, and only a sprinkle of
-// pixels (edges of glyphs) allowed to differ noticeably. GH_UPDATE_SCREENS=1 writes the
-// references instead.
+// Compares a screenshot with its committed reference. The software rasteriser's output depends
+// on the CPU features it finds, so a reference made on one machine may differ on another by a
+// few steps in a sprinkle of pixels: at most 4 per channel, on at most 0.5% of them, and no
+// more. GH_UPDATE_SCREENS=1 writes the references instead.
 void ExpectLooksLike(const fs::path& shot, const std::string& name) {
     if (std::getenv("GH_UPDATE_SCREENS")) {
         fs::copy_file(shot, Reference(name), fs::copy_options::overwrite_existing);
@@ -46,19 +47,16 @@ void ExpectLooksLike(const fs::path& shot, const std::string& name) {
     ASSERT_EQ(got->height(), want->height());
     auto a = got->Pixels(), b = want->Pixels();
     size_t differing = 0;
-    double total = 0;
+    int worst = 0;
     for (size_t i = 0; i < a.size(); i += 4) {
-        int worst = 0;
-        for (int c = 0; c < 4; ++c) {
-            int d = std::abs(int(a[i + c]) - int(b[i + c]));
-            worst = std::max(worst, d);
-            total += d;
-        }
-        if (worst > 24) ++differing;
+        int here = 0;
+        for (int c = 0; c < 4; ++c) here = std::max(here, std::abs(int(a[i + c]) - int(b[i + c])));
+        worst = std::max(worst, here);
+        if (here > 0) ++differing;
     }
     size_t pixels = a.size() / 4;
-    EXPECT_LT(differing, pixels / 500) << name << ": " << differing << " pixels differ";
-    EXPECT_LT(total / a.size(), 1.0) << name << ": mean difference";
+    EXPECT_LE(worst, 4) << name << ": a pixel differs by " << worst;
+    EXPECT_LE(differing, pixels / 200) << name << ": " << differing << " pixels differ";
 }
 
 fs::path Scratch() {
@@ -81,9 +79,9 @@ TEST(Screens, LoadingScreenAtThirtyPercent) {
         host::AppFacade::Instance()->GetManager<host::MainGameMgr>()->UpdateProgress("Updating",
                                                                                      0.3f);
         session.GetEngine().Step(1.0f / 30);
-        engine::SoftwareRenderer renderer(720, 1280);
-        renderer.Render(session.GetEngine());
-        renderer.WritePng(Scratch() / "loading.png");
+        auto renderer = engine::ScreenRenderer::CreateHeadless(720, 1280);
+        renderer->Render(session.GetEngine());
+        renderer->WritePng(Scratch() / "loading.png");
     }
     engine::mvc::Facade::ResetInstance();
     ExpectLooksLike(Scratch() / "loading.png", "loading_30");
@@ -149,17 +147,8 @@ TEST_F(ListScreen, AReplayedFlingInAWindowScrollsTheList) {
                            << "26 move 360 360\n27 move 360 480\n28 move 360 600\n"
                            << "29 move 360 720\n30 move 360 840\n30 up 360 840\n";
     ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    // The display libraries SDL loads for a window keep allocations until the process ends;
-    // the renderer and the input replay are checked for leaks by the windowless runs.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    std::string kept = asan ? asan : "";
-    ::setenv("ASAN_OPTIONS", (kept + ":detect_leaks=0").c_str(), 1);
     fs::path shot =
         Shoot("720x1280", "list_fling", "--window " + Frames(60) + " --input " + session.string());
-    if (asan)
-        ::setenv("ASAN_OPTIONS", kept.c_str(), 1);
-    else
-        ::unsetenv("ASAN_OPTIONS");
     ::unsetenv("SDL_VIDEODRIVER");
     ExpectLooksLike(shot, "list_fling");
 }

@@ -41,6 +41,8 @@ public:
     Color GetColor(const std::string& name) const;
     void SetColor(const std::string& name, Color color) { colors_[name] = color; }
     bool HasProperty(const std::string& name) const;
+    const std::map<std::string, float>& Floats() const { return floats_; }
+    const std::map<std::string, Color>& Colors() const { return colors_; }
 
     std::shared_ptr<Texture2D> GetTexture(const std::string& name) const;
     const std::map<std::string, std::string>& TexturePaths() const { return texturePaths_; }

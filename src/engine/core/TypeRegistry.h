@@ -595,6 +595,19 @@ public:
         }
         return AddOverload(name, false, std::move(o));
     }
+    // An operation written as a free function whose first parameter is the instance: how a
+    // library adds operations to a type declared elsewhere (tween shortcuts on nodes).
+    template <class R, class S, class... A>
+    requires std::is_base_of_v<S, T> TypeBuilder& Method(const std::string& name,
+                                                         R (*fn)(S*, A...)) {
+        OverloadInfo o = detail::DescribeOverload<R, A...>();
+        o.call = [fn, n = info_.name](Object* self, std::span<const Value> args) {
+            S* t = detail::SelfAs<T>(self, n);
+            auto bound = [t, fn](auto&&... a) -> R { return fn(t, std::forward<decltype(a)>(a)...); };
+            return detail::CallWith<R, A...>(bound, args, std::index_sequence_for<A...>{});
+        };
+        return AddOverload(name, false, std::move(o));
+    }
     template <class R, class... A>
     TypeBuilder& StaticMethod(const std::string& name, R (*fn)(A...)) {
         OverloadInfo o = detail::DescribeOverload<R, A...>();

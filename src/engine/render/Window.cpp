@@ -1,5 +1,6 @@
 #include "engine/render/Window.h"
 
+#include <GLES3/gl3.h>
 #include <SDL.h>
 
 #include <optional>
@@ -8,22 +9,56 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Keyboard.h"
-#include "engine/render/SoftwareRenderer.h"
+#include "engine/render/GlesRenderer.h"
 #include "engine/ui/EventSystem.h"
 
 namespace engine {
 
-Window::Window(Engine& engine, SoftwareRenderer& renderer, const char* title)
-    : engine_(engine), renderer_(renderer) {
+namespace {
+
+// The window's context, current on the thread that draws.
+class SdlGlContext : public GlContext {
+public:
+    SdlGlContext(SDL_Window* window, SDL_GLContext context) : window_(window), context_(context) {}
+    ~SdlGlContext() override { SDL_GL_DeleteContext(context_); }
+    void MakeCurrent() override {
+        if (SDL_GL_GetCurrentContext() != context_) SDL_GL_MakeCurrent(window_, context_);
+    }
+
+private:
+    SDL_Window* window_;
+    SDL_GLContext context_;
+};
+
+}  // namespace
+
+Window::Window(Engine& engine, int width, int height, const char* title)
+    : engine_(engine), height_(height) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
-    window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               renderer.Width(), renderer.Height(), 0);
-    if (!window_) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                               height, SDL_WINDOW_OPENGL);
+    SDL_GLContext context = window_ ? SDL_GL_CreateContext(window_) : nullptr;
+    if (!context) {
         std::string why = SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        throw std::runtime_error("cannot open a window: " + why);
+        if (window_) SDL_DestroyWindow(window_);
+        SDL_Quit();
+        throw std::runtime_error("cannot open a window with OpenGL ES 3: " + why);
     }
+    try {
+        renderer_ = std::make_unique<GlesRenderer>(
+            std::make_unique<SdlGlContext>(window_, context), width, height);
+    } catch (...) {
+        SDL_DestroyWindow(window_);
+        SDL_Quit();
+        throw;
+    }
+    // The window shows each frame as it is drawn, without waiting for the display's refresh:
+    // the engine keeps its own frame rate.
+    SDL_GL_SetSwapInterval(0);
     inputHook_ = engine.AddPhaseHook(FramePhase::Input, [this] { PumpEvents(); });
     renderHook_ = engine.AddPhaseHook(FramePhase::UiLayoutAndRender, [this] { Present(); });
 }
@@ -31,9 +66,14 @@ Window::Window(Engine& engine, SoftwareRenderer& renderer, const char* title)
 Window::~Window() {
     engine_.RemovePhaseHook(inputHook_);
     engine_.RemovePhaseHook(renderHook_);
+    renderer_.reset();
     SDL_DestroyWindow(window_);
     // The whole library, not just video: the display drivers it loaded go with it.
     SDL_Quit();
+}
+
+ScreenRenderer& Window::Renderer() {
+    return *renderer_;
 }
 
 namespace {
@@ -68,7 +108,7 @@ void ReportKey(const SDL_KeyboardEvent& key) {
 
 void Window::PumpEvents() {
     EventSystem* es = EventSystem::Current();
-    float h = static_cast<float>(renderer_.Height());
+    float h = static_cast<float>(height_);
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
         if (ev.type == SDL_QUIT) engine_.Quit();
@@ -88,11 +128,14 @@ void Window::PumpEvents() {
 }
 
 void Window::Present() {
-    renderer_.Render(engine_);
-    SDL_Surface* target = SDL_GetWindowSurface(window_);
-    if (!target) return;
-    SDL_BlitSurface(renderer_.Surface(), nullptr, target, nullptr);
-    SDL_UpdateWindowSurface(window_);
+    renderer_->Render(engine_);
+    renderer_->Context().MakeCurrent();
+    int w = renderer_->Width(), h = renderer_->Height();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, renderer_->Framebuffer());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    SDL_GL_SwapWindow(window_);
 }
 
 }  // namespace engine

@@ -1,29 +1,37 @@
 #pragma once
 
+#include <memory>
+
 struct SDL_Window;
 
 namespace engine {
 
 class Engine;
-class SoftwareRenderer;
+class GlesRenderer;
+class ScreenRenderer;
 
-// A desktop window showing the renderer's surface after every frame; the mouse acts as the
-// single touch and closing the window quits the engine.
+// A desktop window drawing every frame with OpenGL ES in its own context; the mouse acts as
+// the single touch and closing the window quits the engine. The frame is drawn off screen
+// exactly as headless runs draw it, then copied to the window, so a screenshot taken from a
+// window shows the same pixels.
 class Window {
 public:
-    // Throws std::runtime_error when no display can be opened.
-    Window(Engine& engine, SoftwareRenderer& renderer, const char* title);
+    // Throws std::runtime_error when no display or no OpenGL ES 3 context can be opened.
+    Window(Engine& engine, int width, int height, const char* title);
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
+
+    ScreenRenderer& Renderer();
 
 private:
     void PumpEvents();
     void Present();
 
     Engine& engine_;
-    SoftwareRenderer& renderer_;
+    int height_;
     SDL_Window* window_ = nullptr;
+    std::unique_ptr<GlesRenderer> renderer_;
     int inputHook_ = 0, renderHook_ = 0;
     bool mouseDown_ = false;
 };

@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Mask.h"
 #include "engine/ui/RectMask2D.h"
 
 namespace engine {
@@ -13,6 +14,7 @@ GH_TYPE(Canvas, "Canvas") {
     t.Base<Behaviour>().Component();
     t.Field("overrideSorting", &Canvas::overrideSorting);
     t.Field("sortingOrder", &Canvas::sortingOrder);
+    t.Field("additionalShaderChannels", &Canvas::additionalShaderChannels);
     t.Property("isRootCanvas", &Canvas::IsRootCanvas);
 }
 
@@ -49,22 +51,35 @@ Rect Intersect(Rect a, Rect b) {
     return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
 }
 
-void Collect(Node* node, int order, Rect clip, std::vector<Canvas::DrawItem>& out) {
+using MaskOp = Canvas::MaskOp;
+
+void Collect(Node* node, int order, Rect clip, int depth, std::vector<Canvas::DrawItem>& out) {
     if (!node->GetActiveSelf() || node->IsDestroyed()) return;
     if (auto* canvas = node->GetComponent<Canvas>(); canvas && canvas->GetEnabled())
         order = canvas->EffectiveSortingOrder();
     if (auto* mask = node->GetComponent<RectMask2D>(); mask && mask->GetEnabled())
         clip = Intersect(clip, mask->WorldRect());
-    for (Graphic* g : node->GetComponents<Graphic>())
-        if (g->GetEnabled() && Canvas::Of(node)) out.push_back({g, clip, order});
-    for (const auto& child : node->Children()) Collect(child.get(), order, clip, out);
+    bool inCanvas = Canvas::Of(node) != nullptr;
+    Graphic* maskShape = nullptr;
+    if (auto* mask = node->GetComponent<Mask>(); mask && mask->GetEnabled() && inCanvas)
+        if (Graphic* g = node->GetComponent<Graphic>(); g && g->GetEnabled()) maskShape = g;
+    for (Graphic* g : node->GetComponents<Graphic>()) {
+        if (!g->GetEnabled() || !inCanvas) continue;
+        auto* maskable = dynamic_cast<MaskableGraphic*>(g);
+        bool clipped = !maskable || maskable->maskable;
+        out.push_back({g, clipped ? clip : Rect{0, 0, -1, -1}, order, clipped ? depth : -1,
+                       g == maskShape ? MaskOp::PushMask : MaskOp::Draw});
+    }
+    int inner = maskShape ? depth + 1 : depth;
+    for (const auto& child : node->Children()) Collect(child.get(), order, clip, inner, out);
+    if (maskShape) out.push_back({maskShape, clip, order, depth, MaskOp::PopMask});
 }
 
 }  // namespace
 
 std::vector<Canvas::DrawItem> Canvas::CollectDrawOrder(Engine& engine) {
     std::vector<DrawItem> items;
-    for (const auto& root : engine.Roots()) Collect(root.get(), 0, {0, 0, -1, -1}, items);
+    for (const auto& root : engine.Roots()) Collect(root.get(), 0, {0, 0, -1, -1}, 0, items);
     std::stable_sort(items.begin(), items.end(),
                      [](const DrawItem& a, const DrawItem& b) { return a.order < b.order; });
     return items;

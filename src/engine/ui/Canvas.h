@@ -19,6 +19,16 @@ class Canvas : public Behaviour {
 public:
     bool overrideSorting = false;
     int sortingOrder = 0;
+    // Vertex channels beyond position, uv and colour that reach the shaders of the graphics
+    // below: a set of ShaderChannel bits. Without them those channels read zero.
+    int additionalShaderChannels = 0;
+    enum ShaderChannel {
+        TexCoord1 = 1,
+        TexCoord2 = 2,
+        TexCoord3 = 4,
+        Normal = 8,
+        Tangent = 16,
+    };
 
     bool IsRootCanvas() const;
     Canvas* GetRootCanvas();
@@ -30,11 +40,17 @@ public:
     // The nearest enabled canvas on the node or above it.
     static Canvas* Of(const Node* node);
 
-    // A graphic in draw order with the screen rectangle it is clipped to.
+    // A graphic in draw order with the screen rectangle it is clipped to and the stencil mask
+    // it is tested against. A Mask adds two items around the graphics below it: one that
+    // draws its graphic into the stencil (and to the screen when it shows), one that takes
+    // the shape out again.
+    enum class MaskOp { Draw, PushMask, PopMask };
     struct DrawItem {
         Graphic* graphic;
         Rect clip;  // world space; width < 0 means unclipped
         int order;
+        int maskDepth = 0;  // how many masks enclose it; -1 for a graphic that ignores masks
+        MaskOp op = MaskOp::Draw;
     };
     // Every visible graphic of the engine, bottom first: by sorting order, then tree order.
     static std::vector<DrawItem> CollectDrawOrder(Engine& engine);

@@ -1,5 +1,6 @@
 #include "engine/ui/Font.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 
@@ -21,27 +22,50 @@ FT_Library Library() {
     return library;
 }
 
+std::map<std::string, std::unique_ptr<Font>>& Faces() {
+    static std::map<std::string, std::unique_ptr<Font>> faces;
+    return faces;
+}
+
 }  // namespace
 
 struct Font::Impl {
     FT_Face face = nullptr;
     int size = 0;
+    std::vector<uint8_t> bytes;  // a memory face reads from here for its whole life
 };
 
 Font& Font::Get(const std::string& name) {
-    static std::map<std::string, std::unique_ptr<Font>> fonts;
+    auto& faces = Faces();
+    if (auto it = faces.find("mem:" + name); it != faces.end()) return *it->second;
     std::string face = name.empty() ? kDefaultFace : name;
     std::string file = std::string(kFontFolder) + face + ".ttf";
     if (face.find('/') != std::string::npos || !std::filesystem::exists(file))
         file = std::string(kFontFolder) + kDefaultFace + ".ttf";
-    auto& font = fonts[file];
+    auto& font = faces["file:" + file];
     if (!font) font.reset(new Font(file));
     return *font;
+}
+
+void Font::Register(const std::string& name, std::vector<uint8_t> bytes) {
+    Faces()["mem:" + name].reset(new Font(std::move(bytes), name));
 }
 
 Font::Font(const std::string& file) : impl_(std::make_unique<Impl>()) {
     if (FT_New_Face(Library(), file.c_str(), 0, &impl_->face))
         throw std::runtime_error(file + ": not a font FreeType can read");
+    atlas_ = std::make_shared<Texture2D>(kAtlasSize, kAtlasSize,
+                                         std::vector<uint8_t>(kAtlasSize * kAtlasSize * 4, 0));
+}
+
+Font::Font(std::vector<uint8_t> bytes, const std::string& name)
+    : impl_(std::make_unique<Impl>()) {
+    impl_->bytes = std::move(bytes);
+    if (FT_New_Memory_Face(Library(), impl_->bytes.data(),
+                           static_cast<FT_Long>(impl_->bytes.size()), 0, &impl_->face))
+        throw std::runtime_error(name + ": not a font FreeType can read");
+    atlas_ = std::make_shared<Texture2D>(kAtlasSize, kAtlasSize,
+                                         std::vector<uint8_t>(kAtlasSize * kAtlasSize * 4, 0));
 }
 
 Font::~Font() {
@@ -52,10 +76,6 @@ void Font::SetSize(int pixelSize) {
     if (impl_->size == pixelSize) return;
     FT_Set_Pixel_Sizes(impl_->face, 0, static_cast<FT_UInt>(pixelSize));
     impl_->size = pixelSize;
-}
-
-Font::Atlas& Font::AtlasFor(int pixelSize) {
-    return atlases_[pixelSize];
 }
 
 float Font::LineHeight(int pixelSize) {
@@ -69,8 +89,8 @@ float Font::Ascender(int pixelSize) {
 }
 
 const Glyph& Font::GetGlyph(char32_t codepoint, int pixelSize) {
-    Atlas& atlas = AtlasFor(pixelSize);
-    if (auto it = atlas.glyphs.find(codepoint); it != atlas.glyphs.end()) return it->second;
+    auto key = std::make_pair(pixelSize, codepoint);
+    if (auto it = glyphs_.find(key); it != glyphs_.end()) return it->second;
     SetSize(pixelSize);
     Glyph g;
     FT_Face face = impl_->face;
@@ -81,35 +101,37 @@ const Glyph& Font::GetGlyph(char32_t codepoint, int pixelSize) {
         g.bearingX = face->glyph->bitmap_left;
         g.bearingY = face->glyph->bitmap_top;
         g.advance = static_cast<float>(face->glyph->advance.x) / 64.0f;
-        if (atlas.penX + g.width + 1 > kAtlasSize) {
-            atlas.penX = 1;
-            atlas.penY += atlas.rowHeight + 1;
-            atlas.rowHeight = 0;
+        // A texel of space around each glyph keeps bilinear samples at its edge from reaching
+        // into the next one.
+        if (penX_ + g.width + 2 > kAtlasSize) {
+            penX_ = 1;
+            penY_ += rowHeight_ + 2;
+            rowHeight_ = 0;
         }
         // A full atlas draws further glyphs as blanks rather than failing the frame.
-        if (atlas.penY + g.height + 1 > kAtlasSize) g.width = g.height = 0;
+        if (penY_ + g.height + 2 > kAtlasSize) g.width = g.height = 0;
+        auto pixels = atlas_->MutablePixels();
         for (int y = 0; y < g.height; ++y)
-            for (int x = 0; x < g.width; ++x)
-                atlas.alpha[(atlas.penY + y) * kAtlasSize + atlas.penX + x] =
-                    bm.buffer[y * bm.pitch + x];
+            for (int x = 0; x < g.width; ++x) {
+                size_t i = (static_cast<size_t>(penY_ + y) * kAtlasSize + penX_ + x) * 4;
+                pixels[i] = pixels[i + 1] = pixels[i + 2] = 255;
+                pixels[i + 3] = bm.buffer[y * bm.pitch + x];
+            }
         float s = static_cast<float>(kAtlasSize);
-        g.uv = {atlas.penX / s, 1 - (atlas.penY + g.height) / s, g.width / s, g.height / s};
-        atlas.penX += g.width + 1;
-        atlas.rowHeight = std::max(atlas.rowHeight, g.height);
-        atlas.dirty = true;
+        g.uv = {penX_ / s, 1 - (penY_ + g.height) / s, g.width / s, g.height / s};
+        penX_ += g.width + 2;
+        rowHeight_ = std::max(rowHeight_, g.height);
+        dirty_ = dirty_ || g.width > 0;
     }
-    return atlas.glyphs[codepoint] = g;
+    return glyphs_[key] = g;
 }
 
-Texture2D* Font::AtlasTexture(int pixelSize) {
-    Atlas& atlas = AtlasFor(pixelSize);
-    if (atlas.dirty) {
-        std::vector<uint8_t> rgba(atlas.alpha.size() * 4, 255);
-        for (size_t i = 0; i < atlas.alpha.size(); ++i) rgba[i * 4 + 3] = atlas.alpha[i];
-        atlas.texture = std::make_shared<Texture2D>(kAtlasSize, kAtlasSize, std::move(rgba));
-        atlas.dirty = false;
+Texture2D* Font::AtlasTexture() {
+    if (dirty_) {
+        atlas_->Apply();
+        dirty_ = false;
     }
-    return atlas.texture.get();
+    return atlas_.get();
 }
 
 }  // namespace engine

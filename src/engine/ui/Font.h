@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/assets/Texture2D.h"
@@ -18,38 +19,40 @@ struct Glyph {
     Rect uv;  // in the atlas texture, v upwards
 };
 
-// A font face from a file, rasterised by FreeType into one glyph atlas per pixel size. The
-// atlas holds white pixels whose alpha is the glyph's coverage, so a text's colour tints it.
+// A font face rasterised by FreeType into one glyph atlas shared by every size, so all the
+// texts of a face draw with one texture and batch together. The atlas holds white pixels whose
+// alpha is the glyph's coverage, so a text's colour tints it; new glyphs reach the renderer
+// through the texture's version.
 class Font {
 public:
-    // "" and unknown names give the default face (DejaVu Sans); other names are the file
-    // names of the system's DejaVu faces without extension ("DejaVuSansMono").
+    // "" and unknown names give the default face (DejaVu Sans); other names are faces
+    // registered from bundles, or the file names of the system's DejaVu faces without
+    // extension ("DejaVuSansMono").
     static Font& Get(const std::string& name);
+    // Makes a TrueType or OpenType payload (a font asset of a bundle) available under `name`.
+    // Throws std::runtime_error naming `name` when FreeType cannot read it.
+    static void Register(const std::string& name, std::vector<uint8_t> bytes);
     ~Font();
 
     const Glyph& GetGlyph(char32_t codepoint, int pixelSize);
     float LineHeight(int pixelSize);
     float Ascender(int pixelSize);
-    // The atlas of that size with every glyph asked for so far.
-    Texture2D* AtlasTexture(int pixelSize);
+    // The atlas with every glyph asked for so far, at every size.
+    Texture2D* AtlasTexture();
 
-    static constexpr int kAtlasSize = 1024;
+    static constexpr int kAtlasSize = 2048;
 
 private:
-    struct Atlas {
-        std::vector<uint8_t> alpha = std::vector<uint8_t>(kAtlasSize * kAtlasSize);
-        std::map<char32_t, Glyph> glyphs;
-        int penX = 1, penY = 1, rowHeight = 0;
-        std::shared_ptr<Texture2D> texture;
-        bool dirty = true;
-    };
     explicit Font(const std::string& file);
+    explicit Font(std::vector<uint8_t> bytes, const std::string& name);
     void SetSize(int pixelSize);
-    Atlas& AtlasFor(int pixelSize);
 
     struct Impl;
     std::unique_ptr<Impl> impl_;
-    std::map<int, Atlas> atlases_;
+    std::map<std::pair<int, char32_t>, Glyph> glyphs_;
+    std::shared_ptr<Texture2D> atlas_;
+    int penX_ = 1, penY_ = 1, rowHeight_ = 0;
+    bool dirty_ = false;
 };
 
 }  // namespace engine

@@ -31,6 +31,7 @@ std::vector<Graphic*> GraphicRaycaster::RaycastAll(Engine& engine, Vector2 p) {
     auto items = Canvas::CollectDrawOrder(engine);
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
         Graphic* g = it->graphic;
+        if (it->op == Canvas::MaskOp::PopMask) continue;
         if (g->raycastTarget && InClip(it->clip, p) && g->ContainsWorldPoint(p) &&
             UnderRaycaster(g->GetNode()))
             hits.push_back(g);

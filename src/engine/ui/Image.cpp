@@ -9,7 +9,7 @@ namespace engine {
 
 GH_TYPE(Image, "Image") {
     t.Namespace("engine");
-    t.Base<Graphic>().Component();
+    t.Base<MaskableGraphic>().Component();
     t.Property("sprite", &Image::GetSprite, &Image::SetSpriteValue);
     t.Method("SetNativeSize", &Image::SetNativeSize);
 }

@@ -9,7 +9,7 @@
 namespace engine {
 
 // Shows a sprite stretched over its rectangle; without one, a plain quad of its colour.
-class Image : public Graphic {
+class Image : public MaskableGraphic {
     GH_TYPE_BODY(Image)
 
 public:

@@ -8,7 +8,7 @@ namespace engine {
 
 GH_TYPE(RawImage, "RawImage") {
     t.Namespace("engine");
-    t.Base<Graphic>().Component();
+    t.Base<MaskableGraphic>().Component();
     t.Property("texture", &RawImage::GetTexture, &RawImage::SetTextureValue);
     t.Field("uvRect", &RawImage::uvRect);
     t.Method("SetNativeSize", &RawImage::SetNativeSize);

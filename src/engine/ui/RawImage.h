@@ -9,7 +9,7 @@
 namespace engine {
 
 // Shows a whole texture through a UV rectangle (x, y, width, height; v upwards).
-class RawImage : public Graphic {
+class RawImage : public MaskableGraphic {
     GH_TYPE_BODY(RawImage)
 
 public:

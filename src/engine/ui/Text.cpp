@@ -1,7 +1,11 @@
 #include "engine/ui/Text.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
+#include <map>
+#include <optional>
 #include <vector>
 
 #include "engine/core/Node.h"
@@ -12,13 +16,14 @@ namespace engine {
 
 GH_TYPE(Text, "Text") {
     t.Namespace("engine");
-    t.Base<Graphic>().Component();
+    t.Base<MaskableGraphic>().Component();
     t.Property("text", &Text::GetText, &Text::SetText);
     t.Field("fontSize", &Text::fontSize);
     t.Field("font", &Text::font);
     t.Field("alignment", &Text::alignment);
     t.Field("lineSpacing", &Text::lineSpacing);
     t.Field("wrap", &Text::wrap);
+    t.Field("supportRichText", &Text::supportRichText);
     t.Property("preferredSize", &Text::GetPreferredSize);
 }
 
@@ -48,42 +53,135 @@ std::u32string DecodeUtf8(const std::string& s) {
     return out;
 }
 
+// A character with what the rich-text tags around it say.
+struct Styled {
+    char32_t c;
+    Color color;
+    int size;
+};
+
+std::optional<Color> NamedColor(const std::string& v) {
+    static const std::map<std::string, Color> names = {
+        {"black", {0, 0, 0, 1}},       {"white", {1, 1, 1, 1}},     {"red", {1, 0, 0, 1}},
+        {"green", {0, 0.5f, 0, 1}},    {"lime", {0, 1, 0, 1}},      {"blue", {0, 0, 1, 1}},
+        {"yellow", {1, 1, 0, 1}},      {"cyan", {0, 1, 1, 1}},      {"magenta", {1, 0, 1, 1}},
+        {"grey", {0.5f, 0.5f, 0.5f, 1}}, {"gray", {0.5f, 0.5f, 0.5f, 1}},
+        {"orange", {1, 0.65f, 0, 1}},  {"purple", {0.5f, 0, 0.5f, 1}}};
+    if (auto it = names.find(v); it != names.end()) return it->second;
+    if (v.size() != 7 && v.size() != 9) return std::nullopt;
+    if (v[0] != '#') return std::nullopt;
+    float c[4] = {0, 0, 0, 1};
+    for (size_t i = 1, k = 0; i < v.size(); i += 2, ++k) {
+        char* end = nullptr;
+        std::string pair = v.substr(i, 2);
+        long n = std::strtol(pair.c_str(), &end, 16);
+        if (*end || !std::isxdigit(static_cast<unsigned char>(pair[0]))) return std::nullopt;
+        c[k] = static_cast<float>(n) / 255.0f;
+    }
+    return Color{c[0], c[1], c[2], c[3]};
+}
+
+// Applies one tag's content ("color=red", "/size") to the style stacks; false when it is no
+// tag this text knows, so that it shows as typed.
+bool ApplyTag(const std::string& tag, std::vector<Color>& colors, std::vector<int>& sizes) {
+    if (tag == "b" || tag == "/b" || tag == "i" || tag == "/i") return true;
+    if (tag == "/color") {
+        if (colors.size() > 1) colors.pop_back();
+        return true;
+    }
+    if (tag == "/size") {
+        if (sizes.size() > 1) sizes.pop_back();
+        return true;
+    }
+    if (tag.rfind("color=", 0) == 0) {
+        std::string value = tag.substr(6);
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+            value = value.substr(1, value.size() - 2);
+        auto c = NamedColor(value);
+        if (!c) return false;
+        colors.push_back({c->r, c->g, c->b, c->a * colors.front().a});
+        return true;
+    }
+    if (tag.rfind("size=", 0) == 0) {
+        char* end = nullptr;
+        long n = std::strtol(tag.c_str() + 5, &end, 10);
+        if (*end || n <= 0 || n > 1000 || tag.size() == 5) return false;
+        sizes.push_back(static_cast<int>(n));
+        return true;
+    }
+    return false;
+}
+
+std::vector<Styled> Style(const std::u32string& chars, Color color, int size, bool rich) {
+    std::vector<Styled> out;
+    std::vector<Color> colors{color};
+    std::vector<int> sizes{size};
+    for (size_t i = 0; i < chars.size(); ++i) {
+        if (rich && chars[i] == U'<') {
+            size_t close = chars.find(U'>', i);
+            if (close != std::u32string::npos) {
+                std::string tag;
+                bool ascii = true;
+                for (size_t k = i + 1; k < close; ++k) {
+                    ascii = ascii && chars[k] < 0x80;
+                    tag.push_back(static_cast<char>(chars[k]));
+                }
+                if (ascii && ApplyTag(tag, colors, sizes)) {
+                    i = close;
+                    continue;
+                }
+            }
+        }
+        out.push_back({chars[i], colors.back(), sizes.back()});
+    }
+    return out;
+}
+
+int PixelSize(int size, float scale) {
+    return std::max(1, static_cast<int>(std::lround(static_cast<float>(size) * scale)));
+}
+
 struct Line {
     size_t begin, end;  // characters [begin, end), the line feed or wrapping space included
     float width;
 };
 
-std::vector<Line> BreakLines(const std::u32string& chars, Font& font, int size, float maxWidth) {
+// Widths in UI units, from glyphs at their on-screen pixel size.
+std::vector<Line> BreakLines(const std::vector<Styled>& chars, Font& font, float scale,
+                             float maxWidth) {
     std::vector<Line> lines;
-    size_t begin = 0, lastSpace = std::u32string::npos;
+    size_t begin = 0, lastSpace = std::string::npos;
     float width = 0, widthAtSpace = 0;
+    auto advance = [&](const Styled& s) {
+        return font.GetGlyph(s.c, PixelSize(s.size, scale)).advance / scale;
+    };
     for (size_t i = 0; i < chars.size(); ++i) {
-        char32_t c = chars[i];
+        char32_t c = chars[i].c;
         if (c == U'\n') {
             lines.push_back({begin, i + 1, width});
             begin = i + 1;
             width = 0;
-            lastSpace = std::u32string::npos;
+            lastSpace = std::string::npos;
             continue;
         }
-        float advance = font.GetGlyph(c, size).advance;
-        if (maxWidth > 0 && width + advance > maxWidth && i > begin) {
-            if (lastSpace != std::u32string::npos) {
+        float step = advance(chars[i]);
+        if (maxWidth > 0 && width + step > maxWidth && i > begin) {
+            if (lastSpace != std::string::npos) {
                 lines.push_back({begin, lastSpace + 1, widthAtSpace});
                 begin = lastSpace + 1;
-                width -= widthAtSpace + font.GetGlyph(U' ', size).advance;
+                width -= widthAtSpace + advance(chars[lastSpace]);
             } else {
                 lines.push_back({begin, i, width});
                 begin = i;
                 width = 0;
             }
-            lastSpace = std::u32string::npos;
+            lastSpace = std::string::npos;
         }
         if (c == U' ') {
             lastSpace = i;
             widthAtSpace = width;
         }
-        width += advance;
+        width += step;
     }
     lines.push_back({begin, chars.size(), width});
     return lines;
@@ -91,47 +189,60 @@ std::vector<Line> BreakLines(const std::u32string& chars, Font& font, int size, 
 
 }  // namespace
 
+float Text::PixelScale() const {
+    float scale = GetNode() ? std::abs(RectTransform::LossyScale(GetNode()).x) : 1.0f;
+    return scale > 1e-4f ? scale : 1.0f;
+}
+
 Texture2D* Text::GetMainTexture() const {
-    return Font::Get(font).AtlasTexture(fontSize);
+    return Font::Get(font).AtlasTexture();
 }
 
 Vector2 Text::GetPreferredSize() const {
     Font& f = Font::Get(font);
-    auto lines = BreakLines(DecodeUtf8(text_), f, fontSize, 0);
+    float scale = PixelScale();
+    auto lines = BreakLines(Style(DecodeUtf8(text_), color, fontSize, supportRichText), f, scale, 0);
     float w = 0;
     for (const Line& l : lines) w = std::max(w, l.width);
-    return {w, f.LineHeight(fontSize) * lineSpacing * static_cast<float>(lines.size())};
+    float lineHeight = f.LineHeight(PixelSize(fontSize, scale)) / scale;
+    return {w, lineHeight * lineSpacing * static_cast<float>(lines.size())};
 }
 
 void Text::OnPopulateMesh(VertexHelper& vh) {
     Rect r = GetRectTransform()->GetRect();
     Font& f = Font::Get(font);
-    std::u32string chars = DecodeUtf8(text_);
-    auto lines = BreakLines(chars, f, fontSize, wrap ? r.width : 0);
-    float lineHeight = f.LineHeight(fontSize) * lineSpacing;
+    float scale = PixelScale();
+    std::vector<Styled> chars = Style(DecodeUtf8(text_), color, fontSize, supportRichText);
+    auto lines = BreakLines(chars, f, scale, wrap ? r.width : 0);
+    int px = PixelSize(fontSize, scale);
+    float lineHeight = f.LineHeight(px) / scale * lineSpacing;
     float block = lineHeight * static_cast<float>(lines.size());
     int row = alignment / 3, col = alignment % 3;
     float top = row == 0 ? r.y + r.height : row == 1 ? r.y + (r.height + block) / 2 : r.y + block;
-    float ascender = f.Ascender(fontSize);
+    float ascender = f.Ascender(px) / scale;
+    // Glyph bitmaps land on whole screen pixels, where their texels meet pixels one to one.
+    Vector3 origin = RectTransform::TransformPoint(GetNode(), {0, 0, 0});
+    auto snapX = [&](float x) { return (std::round(origin.x + x * scale) - origin.x) / scale; };
+    auto snapY = [&](float y) { return (std::round(origin.y + y * scale) - origin.y) / scale; };
     for (size_t li = 0; li < lines.size(); ++li) {
         const Line& line = lines[li];
         float x = col == 0   ? r.x
                   : col == 1 ? r.x + (r.width - line.width) / 2
                              : r.x + r.width - line.width;
-        // Whole pixels keep glyph bitmaps unfiltered, so text looks the same on every run.
-        x = std::round(x);
-        float baseline = std::round(top - lineHeight * static_cast<float>(li) - ascender);
+        float baseline = snapY(top - lineHeight * static_cast<float>(li) - ascender);
         for (size_t i = line.begin; i < line.end; ++i) {
-            char32_t c = chars[i];
-            if (c == U'\n') {
-                vh.AddQuad({x, baseline, 0, 0}, {}, color);
+            const Styled& s = chars[i];
+            if (s.c == U'\n') {
+                vh.AddQuad({snapX(x), baseline, 0, 0}, {}, s.color);
                 continue;
             }
-            const Glyph& g = f.GetGlyph(c, fontSize);
-            vh.AddQuad({x + g.bearingX, baseline + g.bearingY - g.height,
-                        static_cast<float>(g.width), static_cast<float>(g.height)},
-                       g.uv, color);
-            x += g.advance;
+            const Glyph& g = f.GetGlyph(s.c, PixelSize(s.size, scale));
+            float left = snapX(x) + static_cast<float>(g.bearingX) / scale;
+            float bottom = baseline + static_cast<float>(g.bearingY - g.height) / scale;
+            vh.AddQuad({left, bottom, static_cast<float>(g.width) / scale,
+                        static_cast<float>(g.height) / scale},
+                       g.uv, s.color);
+            x += g.advance / scale;
         }
     }
 }

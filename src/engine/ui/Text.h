@@ -9,7 +9,13 @@ namespace engine {
 // A text label drawn with a FreeType face: one quad per character (spaces and line feeds
 // included, as empty quads, so a character's index is its quad's index), aligned in the
 // rectangle and wrapped at spaces when it is wider.
-class Text : public Graphic {
+//
+// Glyphs are rasterised at the size they cover on screen (the font size times the scale of
+// the canvas above), and placed on whole screen pixels, so text is as sharp at 1080 × 1920 as
+// at 720 × 1280. With rich text on, <color=#rrggbb[aa]> or <color=name>, <size=N>, <b> and
+// <i> tags (and their closing forms) shape the text and draw nothing themselves; a tag it
+// does not know is shown as it stands.
+class Text : public MaskableGraphic {
     GH_TYPE_BODY(Text)
 
 public:
@@ -20,6 +26,7 @@ public:
     int alignment = 4;  // 0..8, row-major from upper left; 4 is the middle
     float lineSpacing = 1;
     bool wrap = true;  // false lets long lines run past the rectangle
+    bool supportRichText = true;
 
     Texture2D* GetMainTexture() const override;
     // Width of the widest line and height of all lines, unwrapped.
@@ -29,6 +36,9 @@ protected:
     void OnPopulateMesh(VertexHelper& vh) override;
 
 private:
+    // The scale from UI units to screen pixels, and the size glyphs are rasterised at.
+    float PixelScale() const;
+
     std::string text_;
 };
 

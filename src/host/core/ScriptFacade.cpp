@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "engine/core/Log.h"
-#include "host/core/PreloadViewData.h"
+#include <vector>
 
 namespace host::script_facade {
 namespace {
@@ -20,7 +20,17 @@ void Deliver(const engine::ScriptFunctionRef& handler, const engine::mvc::INotif
     }
 }
 
+using BodyReader = bool (*)(const std::any& body, engine::Value& out);
+std::vector<BodyReader>& Readers() {
+    static std::vector<BodyReader> readers;
+    return readers;
+}
+
 }  // namespace
+
+void AddObjectBody(BodyReader read) {
+    Readers().push_back(read);
+}
 
 engine::Value BodyToValue(const std::any& body) {
     if (!body.has_value()) return {};
@@ -31,10 +41,11 @@ engine::Value BodyToValue(const std::any& body) {
     if (const auto* f = std::any_cast<float>(&body)) return engine::Value(*f);
     if (const auto* d = std::any_cast<double>(&body)) return engine::Value(*d);
     if (const auto* b = std::any_cast<bool>(&body)) return engine::Value(*b);
-    if (const auto* data = std::any_cast<std::shared_ptr<PreloadViewData>>(&body))
-        return engine::Value(static_cast<engine::Object*>(data->get()));
     if (const auto* o = std::any_cast<std::shared_ptr<engine::Object>>(&body))
         return engine::Value(o->get());
+    engine::Value out;
+    for (BodyReader read : Readers())
+        if (read(body, out)) return out;
     return engine::Value::Opaque(body);
 }
 

@@ -16,10 +16,23 @@ namespace host {
 // and costs only that one delivery.
 namespace script_facade {
 
-// A notification body as a script value: values scripts sent come back as they were, the
-// host's own bodies (the loading-screen model, texts, numbers) as their script values, and
-// anything else as an opaque host value.
+// A notification body as a script value: values scripts sent come back as they were, texts,
+// numbers and the object bodies registered below as their script values, anything else as an
+// opaque host value.
 engine::Value BodyToValue(const std::any& body);
+
+// Host code that sends a shared object as a body (the loading-screen model) registers its
+// type once, so that script mediators receive the object itself.
+void AddObjectBody(bool (*read)(const std::any& body, engine::Value& out));
+template <class T>
+bool AddObjectBodyOf() {
+    AddObjectBody(+[](const std::any& body, engine::Value& out) {
+        const auto* object = std::any_cast<std::shared_ptr<T>>(&body);
+        if (object) out = engine::Value(static_cast<engine::Object*>(object->get()));
+        return object != nullptr;
+    });
+    return true;
+}
 
 class ScriptMediator : public engine::mvc::Mediator {
 public:

@@ -3,13 +3,8 @@
 
 #include <cstdlib>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 #include "engine/core/Engine.h"
 #include "engine/core/Keyboard.h"
-#include "engine/render/SoftwareRenderer.h"
 #include "engine/render/Window.h"
 
 namespace engine {
@@ -28,14 +23,8 @@ void Key(Uint32 type, SDL_Keycode code, bool repeat = false) {
 // that the frame reads, a held key counting once.
 TEST(WindowKeys, EscapeFromTheWindowIsOnePressPerPress) {
     ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-#if defined(__SANITIZE_ADDRESS__)
-    // The display libraries SDL loads for a window keep allocations until the process ends;
-    // the leak check covers the rest of the suite.
-    __lsan::ScopedDisabler displayLibraries;
-#endif
     Engine engine;
-    SoftwareRenderer renderer{64, 64};
-    Window window(engine, renderer, "keys");
+    Window window(engine, 64, 64, "keys");
 
     int presses = 0;
     auto count = [&] {

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/render/GlContext.h"
+#include "engine/render/ScreenRenderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/VertexHelper.h"
+
+namespace engine {
+
+class Material;
+class Object;
+class Texture2D;
+
+// The OpenGL ES 3.0 renderer. A frame is drawn into a framebuffer object of the renderer's own
+// (colour and stencil), so a window only copies it out and a screenshot reads it back.
+//
+// Each frame gathers every graphic's mesh, in draw order, into one vertex buffer transformed
+// to screen pixels; consecutive graphics that share a shader, a texture, a material, a clip
+// rectangle and a mask draw in one call. Colours are premultiplied from upload to blending.
+// A texture is uploaded when the renderer first meets it and again whenever its version()
+// moves on; a texture nothing touched costs nothing per frame.
+class GlesRenderer : public ScreenRenderer {
+public:
+    // Throws std::runtime_error when a shader does not compile or the framebuffer cannot be
+    // made.
+    GlesRenderer(std::unique_ptr<GlContext> context, int width, int height);
+    ~GlesRenderer() override;
+    GlesRenderer(const GlesRenderer&) = delete;
+    GlesRenderer& operator=(const GlesRenderer&) = delete;
+
+    void Render(Engine& engine) override;
+    int Width() const override { return width_; }
+    int Height() const override { return height_; }
+    std::vector<uint8_t> Pixels() const override;
+    int DrawCalls() const override { return drawCalls_; }
+    void Finish() override;
+    // How many texture uploads the last frame made.
+    int Uploads() const { return uploads_; }
+
+    GlContext& Context() { return *context_; }
+    unsigned Framebuffer() const { return framebuffer_; }
+
+    // One vertex as the shaders read it.
+    struct GpuVertex;
+
+private:
+    struct Program {
+        unsigned id = 0;
+        std::map<std::string, int> uniforms;
+        int Uniform(const std::string& name);
+    };
+    struct CachedTexture {
+        std::weak_ptr<Object> owner;
+        unsigned id = 0;
+        uint64_t version = 0;
+        int width = 0, height = 0;
+    };
+    struct ClipBox {
+        int x = 0, y = 0, w = -1, h = -1;
+        bool operator==(const ClipBox&) const = default;
+    };
+    struct Batch {
+        Program* program;
+        unsigned texture;
+        Vector2 texelSize;
+        const Material* material;
+        ClipBox clip;
+        int maskDepth;
+        Canvas::MaskOp op;
+        bool showShape;
+        float uiScale;
+        size_t firstIndex, indexCount;
+    };
+
+    Program& ProgramFor(const Material* material);
+    Program Compile(const std::string& name, const char* fragment);
+    const CachedTexture& TextureFor(Texture2D* texture);
+    void AddItem(const Canvas::DrawItem& item);
+    void DrawBatch(const Batch& batch);
+    void MakeTarget();
+
+    std::unique_ptr<GlContext> context_;
+    int width_, height_;
+    unsigned framebuffer_ = 0, colorBuffer_ = 0, stencilBuffer_ = 0;
+    unsigned vertexArray_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0;
+    unsigned whiteTexture_ = 0;
+    std::map<std::string, Program> programs_;
+    std::map<std::string, bool> unknownShadersWarned_;
+    std::map<uint64_t, CachedTexture> textures_;
+    VertexHelper mesh_;
+    std::vector<GpuVertex> vertices_;
+    std::vector<uint32_t> indices_;
+    std::vector<Batch> batches_;
+    int drawCalls_ = 0, uploads_ = 0;
+};
+
+}  // namespace engine
