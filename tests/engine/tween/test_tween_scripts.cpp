@@ -77,7 +77,7 @@ TEST_F(TweenScriptTest, SequencesAndGetterSetterTweens) {
     EXPECT_FLOAT_EQ(Eval<float>("total"), 2.5f);
     Frames(2);
     EXPECT_NEAR(Eval<float>("level"), 5, 1e-4);
-    EXPECT_NEAR(Eval<float>("tint[1]"), 0.5, 1e-4) << "colours come back as 4 numbers";
+    EXPECT_NEAR(Eval<float>("tint.r"), 0.5, 1e-4) << "colours come back as Color values";
     EXPECT_EQ(Eval<int>("engine.Tweening.Kill('7')"), 1) << "numeric ids match their text";
     Frames(8);
     EXPECT_EQ(Eval<std::string>("table.concat(log, ',')"), "half,end");
