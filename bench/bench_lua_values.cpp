@@ -91,6 +91,7 @@ int main(int argc, char** argv) {
         lua_setglobal(L, "mover");
         state.DoString("local N = " + std::to_string(kCallsPerLoop) + R"(
             function numbers() local m = mover for i = 1, N do m:Place(1, 2, 3) end end
+            function flags() local m = mover for i = 1, N do m.enabled = true; local e = m.enabled end end
             function values()
                 local n, v = node, Vector3.New(1, 2, 3)
                 for i = 1, N do n.localPosition = v; local p = n.localPosition end
@@ -99,6 +100,11 @@ int main(int argc, char** argv) {
                        "bench.lua");
         benchmark::RegisterBenchmark("Vector3/three numbers to a bound call", ScriptLoop,
                                      "numbers")
+            ->Repetitions(7)
+            ->ReportAggregatesOnly(true);
+        // For scale: a boolean property set and read back, the same two accesses without a
+        // value type.
+        benchmark::RegisterBenchmark("Vector3/a boolean set and read back", ScriptLoop, "flags")
             ->Repetitions(7)
             ->ReportAggregatesOnly(true);
         benchmark::RegisterBenchmark("Vector3/set and read back a position", ScriptLoop, "values")

@@ -103,8 +103,10 @@ free one and prints it.
 )"},
     {"annotations", R"(usage: gamehost annotations --out DIR
        gamehost annotations --luacheck FILE
-Writes one annotation file per host type for the Lua language server (--out), or a luacheck
-configuration naming every global and class member the host offers (--luacheck).
+       gamehost annotations --markdown DIR
+Writes one annotation file per host type for the Lua language server (--out), a luacheck
+configuration naming every global and class member the host offers (--luacheck), or an API
+reference with one Markdown page per type and an index (--markdown).
 )"},
     {"analytics", R"(usage: gamehost analytics --dump [--data DIR]
 Prints the analytics events not yet delivered, oldest first.
@@ -384,6 +386,13 @@ int Keygen(int argc, char** argv) {
 
 // For the script authors' language server; cheap enough to run on every build.
 int Annotations(Arguments args) {
+    if (args.Has("markdown")) {
+        std::filesystem::path dir = args.Take("markdown");
+        args.ExpectNoneLeft();
+        size_t written = engine::lua::WriteReference(engine::TypeRegistry::Instance(), dir);
+        std::cout << "wrote " << written << " reference pages to " << dir.string() << "\n";
+        return 0;
+    }
     if (args.Has("luacheck")) {
         std::filesystem::path file = args.Take("luacheck");
         args.ExpectNoneLeft();
@@ -391,7 +400,7 @@ int Annotations(Arguments args) {
         std::cout << "wrote the luacheck configuration " << file.string() << "\n";
         return 0;
     }
-    if (!args.Has("out")) throw UsageError("annotations needs --out DIR or --luacheck FILE");
+    if (!args.Has("out")) throw UsageError("annotations needs --out DIR, --luacheck FILE or --markdown DIR");
     std::filesystem::path out = args.Take("out");
     args.ExpectNoneLeft();
     size_t written = engine::lua::WriteAnnotations(engine::TypeRegistry::Instance(), out);

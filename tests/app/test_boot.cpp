@@ -28,6 +28,7 @@
 #include "host/startup/PreloadViewData.h"
 #include "host/ui/DepthGameMgr.h"
 #include "host/ui/PreloadView.h"
+#include "host/util/Util.h"
 #include "support/RunCommand.h"
 
 namespace {
@@ -392,6 +393,77 @@ TEST(BootCommandLine, BadInputNamesWhatIsWrong) {
         EXPECT_EQ(WEXITSTATUS(status), c.status) << c.args << "\n" << out;
         EXPECT_NE(out.find(c.message), std::string::npos) << c.args << "\n" << out;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BootTest, ScriptMediatorsCommandsAndProxiesWorkThroughTheFacade) {
+    auto* lua = AppFacade::Instance()->GetManager<host::LuaGameMgr>();
+    ASSERT_NE(lua, nullptr);
+    ASSERT_NE(lua->GetState(), nullptr);
+    engine::lua::LuaState& state = *lua->GetState();
+    state.DoString(R"(
+        heard = {}
+        AppFacade.RegisterMediator('Watcher', {'UpdateProgress', 'Shop'}, function(name, body, kind)
+            local what = type(body) == 'table' and body.item or (body and body.label) or tostring(body)
+            heard[#heard + 1] = name .. ':' .. tostring(what) .. ':' .. kind
+        end, 'panel')
+        total = 0
+        AppFacade.RegisterCommand('Buy', function(name, body) total = total + body.price end)
+        AppFacade.RegisterProxy('Wallet', {gold = 30})
+    )", "facade.lua");
+    auto* main = AppFacade::Instance()->GetManager<host::MainGameMgr>();
+    main->UpdateProgress("Checking", 0.5f);  // sent by host code
+    state.DoString(R"(
+        AppFacade.SendNotification('Shop', {item = 'sword'}, 'weapon')
+        AppFacade.SendNotification('Buy', {price = 12})
+        AppFacade.SendNotification('Buy', {price = 3})
+        AppFacade.NotifyObservers('Shop', {item = 'shield'}, 'armour')
+        result = table.concat(heard, ',') .. ' ' .. total .. ' ' .. AppFacade.RetrieveProxy('Wallet').gold
+        has = tostring(AppFacade.HasMediator('Watcher')) .. tostring(AppFacade.HasCommand('Buy'))
+            .. tostring(AppFacade.HasProxy('Wallet')) .. AppFacade.RetrieveMediator('Watcher')
+        AppFacade.RemoveCommand('Buy')
+        removed = AppFacade.RemoveMediator('Watcher') and AppFacade.RemoveProxy('Wallet').gold
+        AppFacade.SendNotification('Shop', {item = 'late'})
+        after = #heard .. tostring(AppFacade.HasProxy('Wallet'))
+    )", "facade.lua");
+    state.DoString("function __get(k) return tostring(_G[k]) end", "t.lua");
+    auto get = [&](const char* k) { return host::Util::InvokeLuaFunction<std::string>("__get", k); };
+    EXPECT_EQ(get("result"),
+              "UpdateProgress:Checking:,Shop:sword:weapon,Shop:shield:armour 15 30");
+    EXPECT_EQ(get("has"), "truetruetruepanel");
+    EXPECT_EQ(get("removed"), "30");
+    EXPECT_EQ(get("after"), "3false") << "a removed mediator hears nothing more";
+}
+
+TEST_F(BootTest, ClearingMemoryCollectsWhatScriptsLetGo) {
+    auto* lua = AppFacade::Instance()->GetManager<host::LuaGameMgr>();
+    lua->GetState()->DoString(R"(
+        held = setmetatable({}, {__mode = 'v'})
+        held[1] = {}
+        collectgarbage('stop')
+        Util.ClearMemory()
+        collectgarbage('restart')
+        assert(held[1] == nil, 'the script state was not collected')
+    )", "memory.lua");
+}
+
+TEST_F(BootTest, AScriptsUpdateVersionFinishReachesTheLoadingScreen) {
+    host::PreloadView* view = LoadingScreen();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->mText, nullptr);
+    auto* lua = AppFacade::Instance()->GetManager<host::LuaGameMgr>();
+    lua->GetState()->DoString(R"(
+        local data = PreloadViewData.New()
+        data.label = 'Scripts ready'
+        data.progress = 1
+        AppFacade.SendNotification('UpdateVersionFinish', data)
+        keep = data
+    )", "finish.lua");
+    EXPECT_EQ(view->mText->GetText(), "Scripts ready... 100%");
+    EXPECT_FLOAT_EQ(view->mSlider->GetValue(), 1.0f);
 }
 
 }  // namespace

@@ -348,4 +348,22 @@ TEST_F(StartupFlowTest, AddOnsAreHeldBackThenFetchedOnRequestAndPauseWithTheSwit
     EXPECT_EQ(calls(), "") << "the scripts were started afresh";
 }
 
+TEST_F(StartupFlowTest, AScriptsAddOnSwitchReachesTheNextRegularUpdateAndOutlivesARestart) {
+    fs::path src = Content("v1");
+    WriteText(src / "config.txt",
+              "GameVersion@1\nGAMECHANNEL@1\nGAMERESOURCES1@res/\nAddAsset@1\n");
+    std::ofstream(src / "assetconfig.txt", std::ios::app) << "\naddast|1\n";
+    WriteText(src / "assets" / "addast" / "small.txt", "extra");
+    WriteText(src / "lua" / "main.lua",
+              "function main() engine.PlayerPrefs.SetInt('DownAddAssetState', 2) end\n");
+    PackedGame game = PackAs(src, "v1");
+    ASSERT_TRUE(BootToStartup(game));
+    EXPECT_FALSE(fs::exists(Cache() / "addast.u3dres")) << "not yet asked for";
+    EXPECT_EQ(engine::Preferences::GetInt("DownAddAssetState"), 2) << "set by main.lua";
+
+    ASSERT_TRUE(BootToStartup(game));  // a new process over the same data folder
+    EXPECT_EQ(engine::Preferences::GetInt("DownAddAssetState"), 2);
+    EXPECT_TRUE(fs::exists(Cache() / "addast.u3dres")) << "the regular update took the add-on";
+}
+
 }  // namespace

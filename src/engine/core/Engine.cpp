@@ -125,14 +125,24 @@ void Engine::DontDestroyOnLoad(Node* node) {
 
 // --- destruction -----------------------------------------------------------------------------
 
+void Engine::MarkPendingRemoval(Object* object) {
+    object->pendingRemoval_ = true;
+    if (auto* node = dynamic_cast<Node*>(object)) {
+        for (auto& c : node->components_) c->pendingRemoval_ = true;
+        for (auto& child : node->children_) MarkPendingRemoval(child.get());
+    }
+}
+
 void Engine::QueueDestroy(Object* object) {
     object->MarkDestroyed();
+    MarkPendingRemoval(object);
     destroyQueue_.push_back(object->shared_from_this());
 }
 
 void Engine::DestroyNow(Object* object) {
     auto keep = object->shared_from_this();
     object->MarkDestroyed();
+    object->pendingRemoval_ = false;
     componentsDirty_ = true;
     if (auto* component = dynamic_cast<Component*>(object)) {
         SetEnabledHook(component, false);
@@ -292,7 +302,7 @@ void Engine::RemoveSceneLoadedHandler(int id) {
 
 Node* Engine::FindWithTag(const std::string& tag) const {
     std::function<Node*(Node*)> search = [&](Node* n) -> Node* {
-        if (n->IsDestroyed()) return nullptr;
+        if (n->IsRemoved()) return nullptr;
         if (n->GetTag() == tag) return n;
         for (const auto& c : n->Children())
             if (Node* hit = search(c.get())) return hit;
@@ -307,7 +317,7 @@ Node* Engine::Find(const std::string& path) const {
     size_t slash = path.find('/');
     std::string first = path.substr(0, slash);
     for (const auto& root : roots_) {
-        if (root->IsDestroyed() || root->GetName() != first) continue;
+        if (root->IsRemoved() || root->GetName() != first) continue;
         if (slash == std::string::npos) return root.get();
         if (Node* hit = root->Find(std::string_view(path).substr(slash + 1))) return hit;
     }

@@ -123,6 +123,7 @@ private:
     template <class F>
     void Guarded(Component* component, const char* hook, F&& fn);
     void QueueDestroy(Object* object);
+    void MarkPendingRemoval(Object* object);
     void DestroyNow(Object* object);
     void FlushDestroyed();
     void RunStarts();

@@ -48,6 +48,13 @@ struct Bounds {
     bool operator==(const Bounds&) const = default;
 };
 
+// Rotations as scripts give them: Euler angles in degrees, applied about z, then x, then y.
+Quaternion EulerToQuaternion(const Vector3& degrees);
+Vector3 QuaternionToEuler(const Quaternion& q);
+Quaternion operator*(const Quaternion& a, const Quaternion& b);
+Vector3 operator*(const Quaternion& q, const Vector3& v);
+Quaternion Inverse(const Quaternion& q);
+
 // Margins inside a rectangle, in UI units.
 struct RectOffset {
     int left = 0, right = 0, top = 0, bottom = 0;

@@ -36,11 +36,15 @@ public:
     Node* GetRoot();
     // Re-parents, keeping local values. Null makes it a root node.
     void SetParent(Node* parent);
+    // With worldPositionStays, the local values change instead so that the node keeps its
+    // place, rotation and (as far as a scale without shear can) its size in the world.
+    void SetParent(Node* parent, bool worldPositionStays);
     int GetChildCount() const { return static_cast<int>(children_.size()); }
     Node* GetChild(int index) const;
     int GetSiblingIndex() const;
     void SetSiblingIndex(int index);
     void SetAsLastSibling();
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
     // Names separated by '/', resolved downwards; the first match at each level wins.
     Node* Find(std::string_view path) const;
     Node* FindByName(std::string path) const { return Find(path); }
@@ -52,6 +56,21 @@ public:
     Vector3 localPosition;
     Vector3 localEulerAngles;
     Vector3 localScale{1, 1, 1};
+    Quaternion GetLocalRotation() const { return EulerToQuaternion(localEulerAngles); }
+    void SetLocalRotation(Quaternion rotation) { localEulerAngles = QuaternionToEuler(rotation); }
+    // In the world: through every parent's position, rotation and scale.
+    Vector3 GetPosition() const { return parent_ ? parent_->TransformPoint(localPosition) : localPosition; }
+    void SetPosition(Vector3 world);
+    Quaternion GetRotation() const;
+    void SetRotation(Quaternion world);
+    Vector3 GetLossyScale() const;
+    Vector3 TransformPoint(const Vector3& local) const;
+    Vector3 InverseTransformPoint(const Vector3& world) const;
+
+    // A copy of the subtree, named "<name>(Clone)", below `parent` (a root when null): the same
+    // transform, components with the values of their fields and properties, and children. The
+    // copy's components wake once the whole copy exists.
+    Node* Clone(Node* parent) const;
 
     // --- components -----------------------------------------------------------------------
     template <class T>
@@ -94,7 +113,18 @@ public:
     Component* AddComponentByTypeName(std::string_view typeName);
     // By registered type name, including base names ("Behaviour").
     Component* GetComponentByTypeName(std::string_view typeName) const;
+    std::vector<Component*> GetComponentsByTypeName(std::string_view typeName) const;
+    Component* GetComponentInParentByTypeName(std::string_view typeName) const;
+    // Depth first, this node first; inactive nodes only when asked.
+    Component* GetComponentInChildrenByTypeName(std::string_view typeName,
+                                                bool includeInactive) const;
+    std::vector<Component*> GetComponentsInChildrenByTypeName(std::string_view typeName,
+                                                              bool includeInactive) const;
     const std::vector<std::shared_ptr<Component>>& Components() const { return components_; }
+
+    // Throws std::invalid_argument naming the node when it is destroyed: nothing may be added
+    // to a node that goes at the end of the frame.
+    void RefuseIfDestroyed(const std::string& what) const;
 
     // Surviving scene loads; only meaningful on root nodes.
     bool GetDontDestroyOnLoad() const { return dontDestroyOnLoad_; }
@@ -103,6 +133,10 @@ protected:
     void MarkDestroyed() override;
 
 private:
+    Node* CloneInto(Node* parent, std::string name) const;
+    void CollectComponents(const TypeInfo* type, bool includeInactive, bool firstOnly,
+                           std::vector<Component*>& out) const;
+
     friend class Engine;
     friend class Object;
 

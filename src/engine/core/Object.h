@@ -9,8 +9,9 @@ namespace engine {
 class TypeInfo;
 
 // Base of everything the engine, templates and scripts can hold a handle to. Destruction is
-// deferred: Destroy marks the object at once (handles read it as absent from then on) and the
-// engine removes it at the end of the frame.
+// deferred: Destroy marks the object at once (host handles read it as absent from then on) and
+// the engine removes it at the end of the frame; until then scripts, which see the scene as it
+// stands, still find and read it.
 class Object : public std::enable_shared_from_this<Object> {
 public:
     Object();
@@ -25,10 +26,16 @@ public:
     void SetName(std::string name) { name_ = std::move(name); }
     uint64_t GetInstanceID() const { return id_; }
     bool IsDestroyed() const { return destroyed_; }
+    // Destroyed and taken out of the scene. A node or component destroyed with Destroy stays
+    // in its tree until the end of the frame: scripts still find, count and read it until
+    // then, as the deferred destruction promises them.
+    bool IsRemoved() const { return destroyed_ && !pendingRemoval_; }
 
     // Marks the object (a node with its subtree, or a component) and queues its removal for
     // the end of the frame. Safe to call twice.
     static void Destroy(Object* object);
+    // The same after `delay` seconds of game time.
+    static void Destroy(Object* object, float delay);
     // Removes at once; for tools and tests.
     static void DestroyImmediate(Object* object);
 
@@ -42,6 +49,7 @@ protected:
 private:
     uint64_t id_;
     bool destroyed_ = false;
+    bool pendingRemoval_ = false;
 };
 
 // A weak handle: empty once the object is destroyed or marked for destruction.

@@ -40,6 +40,13 @@ struct PropertyInfo {
     // built: the same as `get`, at a fraction of the cost.
     PlainRead plainRead = nullptr;
     const void* plainVariable = nullptr;
+    // Members of the engine's value types also read and write their numbers directly, without
+    // a Value: positions and colours are what scripts set and read every frame. The accessor
+    // is kept bitwise in `structTarget`; a write may throw std::invalid_argument.
+    ValueKind structKind = ValueKind::Vector3;
+    void (*getStruct)(const PropertyInfo& p, Object* self, float* out) = nullptr;
+    void (*setStruct)(const PropertyInfo& p, Object* self, const float* in) = nullptr;
+    alignas(std::max_align_t) unsigned char structTarget[4 * sizeof(void*)] = {};
 };
 
 // One callable signature of an operation.
@@ -79,6 +86,8 @@ struct OverloadInfo {
     // it calls the function or member pointer kept bitwise in `plainTarget`.
     PlainThunk plainCall = nullptr;
     alignas(std::max_align_t) unsigned char plainTarget[2 * sizeof(void*)] = {};
+    // The parameters' names for script authors, when the declaration gives them.
+    std::vector<std::string> parameterNames;
 };
 
 struct MethodInfo {
@@ -90,6 +99,7 @@ struct MethodInfo {
 // One constructor signature of a script-created type; the new instance is owned by the caller.
 struct ConstructorInfo {
     std::vector<TypeNameFn> parameterTypes;
+    std::vector<std::string> parameterNames;
     std::function<bool(std::span<const Value>)> accepts;
     std::function<std::shared_ptr<Object>(std::span<const Value>)> make;
 };
@@ -278,7 +288,7 @@ constexpr bool kPlain = std::is_arithmetic_v<Bare<A>> || std::is_same_v<Bare<A>,
                         std::is_same_v<Bare<A>, std::string_view>;
 
 template <class A>
-auto FromPlain(const PlainArg& a) {
+auto FromPlain(const PlainArg& a, size_t index) {
     using B = Bare<A>;
     using K = PlainArg::Kind;
     if constexpr (std::is_same_v<B, bool>) {
@@ -286,7 +296,11 @@ auto FromPlain(const PlainArg& a) {
         return a.boolean;
     } else if constexpr (std::is_integral_v<B>) {
         if (a.kind != K::Number) throw std::invalid_argument("expected an integer");
-        return static_cast<B>(static_cast<int64_t>(a.number));
+        try {
+            return CheckedInteger<B>(a.number);
+        } catch (const std::invalid_argument& e) {
+            throw ArgumentError(index, e.what());
+        }
     } else if constexpr (std::is_arithmetic_v<B>) {
         if (a.kind != K::Number) throw std::invalid_argument("expected a number");
         return static_cast<B>(a.number);
@@ -326,16 +340,16 @@ template <class R, class... A, class F, size_t... I>
 void PlainInvoke(F&& fn, const PlainArg* args, PlainResult& out, std::index_sequence<I...>) {
     using K = PlainResult::Kind;
     if constexpr (std::is_void_v<R>) {
-        fn(FromPlain<A>(args[I])...);
+        fn(FromPlain<A>(args[I], I)...);
     } else if constexpr (std::is_same_v<Bare<R>, bool>) {
         out.kind = K::Boolean;
-        out.boolean = fn(FromPlain<A>(args[I])...);
+        out.boolean = fn(FromPlain<A>(args[I], I)...);
     } else if constexpr (std::is_arithmetic_v<Bare<R>>) {
         out.kind = K::Number;
-        out.number = static_cast<double>(fn(FromPlain<A>(args[I])...));
+        out.number = static_cast<double>(fn(FromPlain<A>(args[I], I)...));
     } else {
         out.kind = K::Other;
-        out.value = ValueTraits<Bare<R>>::To(fn(FromPlain<A>(args[I])...));
+        out.value = ValueTraits<Bare<R>>::To(fn(FromPlain<A>(args[I], I)...));
     }
 }
 
@@ -344,6 +358,34 @@ P PlainTarget(const OverloadInfo& o) {
     P p;
     std::memcpy(&p, o.plainTarget, sizeof p);
     return p;
+}
+template <class P>
+P PlainTarget(const PropertyInfo& info, size_t offset = 0) {
+    P p;
+    std::memcpy(&p, info.structTarget + offset, sizeof p);
+    return p;
+}
+
+template <class T, class F, class C>
+void FieldGetStruct(const PropertyInfo& p, Object* self, float* out) {
+    auto member = PlainTarget<F C::*>(p);
+    StructOf<Bare<F>>::Pack(SelfAsFor<T, C>(self)->*member, out);
+}
+template <class T, class F, class C>
+void FieldSetStruct(const PropertyInfo& p, Object* self, const float* in) {
+    auto member = PlainTarget<F C::*>(p);
+    SelfAsFor<T, C>(self)->*member = StructOf<Bare<F>>::Unpack(in);
+}
+template <class T, class G, class C>
+void GetterStruct(const PropertyInfo& p, Object* self, float* out) {
+    auto getter = PlainTarget<G (C::*)() const>(p);
+    StructOf<Bare<G>>::Pack((SelfAsFor<T, const C>(self)->*getter)(), out);
+}
+template <class T, class S, class D>
+void SetterStruct(const PropertyInfo& p, Object* self, const float* in) {
+    // A property with a setter keeps its getter's accessor; the setter's follows it.
+    auto setter = PlainTarget<void (D::*)(S)>(p, sizeof p.structTarget / 2);
+    (SelfAsFor<T, D>(self)->*setter)(StructOf<Bare<S>>::Unpack(in));
 }
 
 template <class R, class... A>
@@ -436,6 +478,13 @@ public:
             return *this;
         }
     }
+    // Names the parameters of the operation or constructor declared just before, for the
+    // annotations and for error messages: t.Method("Find", &Node::Find).Params({"path"}).
+    TypeBuilder& Params(std::vector<std::string> names) {
+        if (lastNames_) *lastNames_ = std::move(names);
+        return *this;
+    }
+
     // A further constructor signature for scripts' New; picked like overloads.
     template <class... A>
     TypeBuilder& Constructor() {
@@ -448,6 +497,7 @@ public:
             return Make<A...>(args, std::index_sequence_for<A...>{});
         };
         info_.constructors.push_back(std::move(c));
+        lastNames_ = &info_.constructors.back().parameterNames;
         return *this;
     }
 
@@ -464,6 +514,13 @@ public:
                 detail::SelfAs<T>(self, n)->*member = ValueTraits<Bare<F>>::From(v);
             };
         }
+        if constexpr (EngineValueType<Bare<F>>) {
+            static_assert(sizeof member <= sizeof p.structTarget);
+            std::memcpy(p.structTarget, &member, sizeof member);
+            p.structKind = StructOf<Bare<F>>::kKind;
+            p.getStruct = &detail::FieldGetStruct<T, F, C>;
+            if constexpr (!std::is_const_v<F>) p.setStruct = &detail::FieldSetStruct<T, F, C>;
+        }
         info_.properties.push_back(std::move(p));
         return *this;
     }
@@ -475,6 +532,12 @@ public:
         p.get = [getter, n = info_.name](Object* self) {
             return ValueTraits<Bare<G>>::To((detail::SelfAs<T>(self, n)->*getter)());
         };
+        if constexpr (EngineValueType<Bare<G>>) {
+            static_assert(sizeof getter <= sizeof p.structTarget / 2);
+            std::memcpy(p.structTarget, &getter, sizeof getter);
+            p.structKind = StructOf<Bare<G>>::kKind;
+            p.getStruct = &detail::GetterStruct<T, G, C>;
+        }
         info_.properties.push_back(std::move(p));
         return *this;
     }
@@ -487,6 +550,10 @@ public:
         p.set = [setter, n = info_.name](Object* self, const Value& v) {
             (detail::SelfAs<T>(self, n)->*setter)(ValueTraits<Bare<S>>::From(v));
         };
+        if constexpr (EngineValueType<Bare<G>> && std::is_same_v<Bare<G>, Bare<S>>) {
+            std::memcpy(p.structTarget + sizeof p.structTarget / 2, &setter, sizeof setter);
+            p.setStruct = &detail::SetterStruct<T, S, D>;
+        }
         return *this;
     }
 
@@ -624,6 +691,7 @@ private:
             m = &info_.methods.back();
         }
         m->overloads.push_back(std::move(o));
+        lastNames_ = &m->overloads.back().parameterNames;
         return *this;
     }
     template <class... A, size_t... I>
@@ -633,6 +701,7 @@ private:
     }
 
     TypeInfo& info_;
+    std::vector<std::string>* lastNames_ = nullptr;
 };
 
 }  // namespace engine

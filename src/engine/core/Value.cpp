@@ -1,6 +1,7 @@
 #include "engine/core/Value.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace engine {
 namespace {
@@ -15,7 +16,7 @@ bool Value::IsNil() const {
     if (std::holds_alternative<std::monostate>(data)) return true;
     if (auto* h = std::get_if<ObjectHandle>(&data)) {
         auto strong = h->lock();
-        return !strong || strong->IsDestroyed();
+        return !strong || strong->IsRemoved();
     }
     return false;
 }
@@ -52,11 +53,11 @@ Object* Value::AsObject() const {
     if (std::holds_alternative<std::monostate>(data)) return nullptr;
     if (auto* h = std::get_if<ObjectHandle>(&data)) {
         auto strong = h->lock();
-        return strong && !strong->IsDestroyed() ? strong.get() : nullptr;
+        return strong && !strong->IsRemoved() ? strong.get() : nullptr;
     }
     if (auto* a = std::get_if<std::any>(&data))
         if (auto* owned = std::any_cast<OwnedObject>(a))
-            return owned->object->IsDestroyed() ? nullptr : owned->object.get();
+            return owned->object->IsRemoved() ? nullptr : owned->object.get();
     Mismatch("an object", *this);
 }
 
@@ -89,14 +90,25 @@ const char* Value::KindName() const {
         case 8:
             return ValueStruct::KindName(std::get<ValueStruct>(data).kind);
         default:
+            if (std::get<std::any>(data).type() == typeid(ScriptTable)) return "table";
             return IsObject() ? "object" : "value";
     }
 }
 
+namespace detail {
+void RefuseInteger(double value, double lowest, double highest) {
+    auto text = [](double d) {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%.17g", d);
+        return std::string(buffer);
+    };
+    throw std::invalid_argument("expected an integer from " + text(lowest) + " to " +
+                                text(highest) + ", got " + text(value));
+}
+}  // namespace detail
+
 const char* ValueStruct::KindName(ValueKind kind) {
-    static const char* const kNames[] = {"Vector2", "Vector3", "Vector4", "Quaternion",
-                                         "Color",   "Rect",    "Bounds",  "RectOffset"};
-    return kNames[static_cast<int>(kind)];
+    return kValueKindNames[static_cast<int>(kind)];
 }
 
 int ValueStruct::Count(ValueKind kind) {
@@ -147,7 +159,7 @@ std::string Found(const Value& v) {
     if (const ValueStruct* s = v.AsStruct()) return std::string("a ") + ValueStruct::KindName(s->kind);
     if (v.IsList()) {
         const ValueList& l = v.AsList();
-        if (l.empty()) return "a table without its fields";
+        if (l.empty()) return "an empty table";
         return "a list of " + std::to_string(l.size()) + " values";
     }
     return std::string("a ") + v.KindName();
@@ -155,18 +167,25 @@ std::string Found(const Value& v) {
 
 }  // namespace
 
+bool Converts(ValueKind from, ValueKind to) {
+    return from == to || (IsVector(from) && IsVector(to));
+}
+
+void Convert(ValueKind from, const float* in, ValueKind to, float* out) {
+    int n = ValueStruct::Count(to), have = ValueStruct::Count(from);
+    for (int i = 0; i < n; ++i) out[i] = i < have ? in[i] : 0;
+}
+
 bool AcceptsStruct(const Value& v, ValueKind kind) {
-    if (const ValueStruct* s = v.AsStruct())
-        return s->kind == kind || (IsVector(kind) && IsVector(s->kind));
+    if (const ValueStruct* s = v.AsStruct()) return Converts(s->kind, kind);
     return v.IsList() && ListFits(v.AsList(), kind);
 }
 
 void ReadStruct(const Value& v, ValueKind kind, float* out) {
     int n = ValueStruct::Count(kind);
     if (const ValueStruct* s = v.AsStruct()) {
-        if (s->kind == kind || (IsVector(kind) && IsVector(s->kind))) {
-            int have = ValueStruct::Count(s->kind);
-            for (int i = 0; i < n; ++i) out[i] = i < have ? s->f[i] : 0;
+        if (Converts(s->kind, kind)) {
+            Convert(s->kind, s->f, kind, out);
             return;
         }
     } else if (v.IsList() && ListFits(v.AsList(), kind)) {
@@ -187,9 +206,7 @@ void ReadStruct(const Value& v, ValueKind kind, float* out) {
 
 }  // namespace detail
 
-RectOffset ValueTraits<RectOffset>::From(const Value& v) {
-    float f[6];
-    detail::ReadStruct(v, ValueKind::RectOffset, f);
+RectOffset StructOf<RectOffset>::Unpack(const float* f) {
     int out[4];
     for (int i = 0; i < 4; ++i) {
         if (f[i] != std::floor(f[i]))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <any>
+#include <limits>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -22,6 +23,8 @@ using ValueList = std::vector<Value>;
 // The engine's small value types, carried by value so that a vector crossing into a script costs
 // no allocation on the host side. Their numbers are kept in the order scripts name them.
 enum class ValueKind : uint8_t { Vector2, Vector3, Vector4, Quaternion, Color, Rect, Bounds, RectOffset };
+inline constexpr const char* kValueKindNames[] = {"Vector2", "Vector3", "Vector4", "Quaternion",
+                                                  "Color",   "Rect",    "Bounds",  "RectOffset"};
 struct ValueStruct {
     ValueKind kind = ValueKind::Vector3;
     float f[6] = {};
@@ -36,6 +39,12 @@ struct ValueStruct {
 // which nothing on the host side would otherwise keep alive.
 struct OwnedObject {
     std::shared_ptr<Object> object;
+};
+
+// A script table with named fields, held by the binding layer as it is, so that it comes back
+// to scripts as the same table; host code passes it on without looking inside.
+struct ScriptTable {
+    std::shared_ptr<const void> handle;
 };
 
 // The dynamic value that crosses the type registry: template fields, script arguments and
@@ -126,12 +135,51 @@ struct ValueTraits<bool> {
     static bool Accepts(const Value& v) { return v.IsBool(); }
 };
 
+namespace detail {
+// A number as an integer of type I: a fraction or a value outside I's range is refused with
+// std::invalid_argument naming the value and the range, never wrapped or cut.
+[[noreturn]] void RefuseInteger(double value, double lowest, double highest);
+template <class I>
+I CheckedInteger(double d) {
+    constexpr double lo = static_cast<double>(std::numeric_limits<I>::lowest());
+    constexpr double hi = static_cast<double>(std::numeric_limits<I>::max());
+    // hi + 1 is exact where hi itself rounds up (64-bit types).
+    if (!(d >= lo && d < hi + 1.0) || d != static_cast<double>(static_cast<int64_t>(d)))
+        RefuseInteger(d, lo, hi);
+    return static_cast<I>(d);
+}
+template <class I>
+I CheckedInteger(int64_t i) {
+    if constexpr (std::is_same_v<I, int64_t>) {
+        return i;
+    } else if constexpr (std::is_unsigned_v<I> && sizeof(I) == 8) {
+        if (i < 0) RefuseInteger(static_cast<double>(i), 0, 1.8446744073709552e19);
+        return static_cast<I>(i);
+    } else {
+        if (i < static_cast<int64_t>(std::numeric_limits<I>::lowest()) ||
+            i > static_cast<int64_t>(std::numeric_limits<I>::max()))
+            RefuseInteger(static_cast<double>(i),
+                          static_cast<double>(std::numeric_limits<I>::lowest()),
+                          static_cast<double>(std::numeric_limits<I>::max()));
+        return static_cast<I>(i);
+    }
+}
+}  // namespace detail
+
 template <class I>
 struct ValueTraits<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool>>> {
     static constexpr const char* kName = "integer";
     static Value To(I v) { return Value(v); }
-    static I From(const Value& v) { return static_cast<I>(v.AsInteger()); }
-    static bool Accepts(const Value& v) { return v.IsNumber(); }
+    static I From(const Value& v) {
+        if (const double* d = std::get_if<double>(&v.data)) return detail::CheckedInteger<I>(*d);
+        return detail::CheckedInteger<I>(v.AsInteger());
+    }
+    // Whole numbers only, so that an operation with an integer and a number overload picks
+    // the number one for 2.5.
+    static bool Accepts(const Value& v) {
+        if (const double* d = std::get_if<double>(&v.data)) return *d == static_cast<double>(static_cast<int64_t>(*d));
+        return v.IsInteger();
+    }
 };
 
 template <class E>
@@ -253,104 +301,105 @@ void ReadStruct(const Value& v, ValueKind kind, float* out);
 bool AcceptsStruct(const Value& v, ValueKind kind);
 }  // namespace detail
 
+// The engine's value types by their kind, with their numbers in the order scripts name them.
+template <class T>
+struct StructOf;
+template <>
+struct StructOf<Vector2> {
+    static constexpr ValueKind kKind = ValueKind::Vector2;
+    static void Pack(const Vector2& v, float* f) { f[0] = v.x, f[1] = v.y; }
+    static Vector2 Unpack(const float* f) { return {f[0], f[1]}; }
+};
+template <>
+struct StructOf<Vector3> {
+    static constexpr ValueKind kKind = ValueKind::Vector3;
+    static void Pack(const Vector3& v, float* f) { f[0] = v.x, f[1] = v.y, f[2] = v.z; }
+    static Vector3 Unpack(const float* f) { return {f[0], f[1], f[2]}; }
+};
+template <>
+struct StructOf<Vector4> {
+    static constexpr ValueKind kKind = ValueKind::Vector4;
+    static void Pack(const Vector4& v, float* f) { f[0] = v.x, f[1] = v.y, f[2] = v.z, f[3] = v.w; }
+    static Vector4 Unpack(const float* f) { return {f[0], f[1], f[2], f[3]}; }
+};
+template <>
+struct StructOf<Quaternion> {
+    static constexpr ValueKind kKind = ValueKind::Quaternion;
+    static void Pack(const Quaternion& v, float* f) {
+        f[0] = v.x, f[1] = v.y, f[2] = v.z, f[3] = v.w;
+    }
+    static Quaternion Unpack(const float* f) { return {f[0], f[1], f[2], f[3]}; }
+};
+template <>
+struct StructOf<Color> {
+    static constexpr ValueKind kKind = ValueKind::Color;
+    static void Pack(const Color& v, float* f) { f[0] = v.r, f[1] = v.g, f[2] = v.b, f[3] = v.a; }
+    static Color Unpack(const float* f) { return {f[0], f[1], f[2], f[3]}; }
+};
+template <>
+struct StructOf<Rect> {
+    static constexpr ValueKind kKind = ValueKind::Rect;
+    static void Pack(const Rect& v, float* f) {
+        f[0] = v.x, f[1] = v.y, f[2] = v.width, f[3] = v.height;
+    }
+    static Rect Unpack(const float* f) { return {f[0], f[1], f[2], f[3]}; }
+};
+template <>
+struct StructOf<Bounds> {
+    static constexpr ValueKind kKind = ValueKind::Bounds;
+    static void Pack(const Bounds& v, float* f) {
+        StructOf<Vector3>::Pack(v.center, f);
+        StructOf<Vector3>::Pack(v.extents, f + 3);
+    }
+    static Bounds Unpack(const float* f) {
+        return {StructOf<Vector3>::Unpack(f), StructOf<Vector3>::Unpack(f + 3)};
+    }
+};
+template <>
+struct StructOf<RectOffset> {
+    static constexpr ValueKind kKind = ValueKind::RectOffset;
+    static void Pack(const RectOffset& v, float* f) {
+        f[0] = static_cast<float>(v.left), f[1] = static_cast<float>(v.right);
+        f[2] = static_cast<float>(v.top), f[3] = static_cast<float>(v.bottom);
+    }
+    // Throws std::invalid_argument for a fraction: margins are whole units.
+    static RectOffset Unpack(const float* f);
+};
+
+template <class T>
+concept EngineValueType = requires(const T& v, float* f) {
+    StructOf<T>::Pack(v, f);
+};
+
+namespace detail {
+// The numbers of a value struct of `kind`, from a value struct of that kind (or, for vectors,
+// of another vector kind: missing numbers are 0) or from a list of exactly its numbers, as
+// templates give them. Throws std::invalid_argument naming the kind and what was found.
+void ReadStruct(const Value& v, ValueKind kind, float* out);
+bool AcceptsStruct(const Value& v, ValueKind kind);
+// Whether a value of kind `from` stands for one of kind `to`, and its numbers as `to` wants
+// them: vectors convert between sizes, other kinds only to themselves.
+bool Converts(ValueKind from, ValueKind to);
+void Convert(ValueKind from, const float* in, ValueKind to, float* out);
+}  // namespace detail
+
 // The engine's value types travel as value structs: scripts see them as their value types
 // (Vector3 with x, y, z), templates may give them as lists of numbers.
-template <>
-struct ValueTraits<Vector2> {
-    static constexpr const char* kName = "Vector2";
-    static Value To(const Vector2& v) { return ValueStruct{ValueKind::Vector2, {v.x, v.y}}; }
-    static Vector2 From(const Value& v) {
+template <EngineValueType T>
+struct ValueTraits<T> {
+    static constexpr const char* kName = kValueKindNames[static_cast<int>(StructOf<T>::kKind)];
+    static Value To(const T& v) {
+        ValueStruct s;
+        s.kind = StructOf<T>::kKind;
+        StructOf<T>::Pack(v, s.f);
+        return s;
+    }
+    static T From(const Value& v) {
         float f[6];
-        detail::ReadStruct(v, ValueKind::Vector2, f);
-        return {f[0], f[1]};
+        detail::ReadStruct(v, StructOf<T>::kKind, f);
+        return StructOf<T>::Unpack(f);
     }
-    static bool Accepts(const Value& v) { return detail::AcceptsStruct(v, ValueKind::Vector2); }
-};
-template <>
-struct ValueTraits<Vector3> {
-    static constexpr const char* kName = "Vector3";
-    static Value To(const Vector3& v) { return ValueStruct{ValueKind::Vector3, {v.x, v.y, v.z}}; }
-    static Vector3 From(const Value& v) {
-        float f[6];
-        detail::ReadStruct(v, ValueKind::Vector3, f);
-        return {f[0], f[1], f[2]};
-    }
-    static bool Accepts(const Value& v) { return detail::AcceptsStruct(v, ValueKind::Vector3); }
-};
-template <>
-struct ValueTraits<Vector4> {
-    static constexpr const char* kName = "Vector4";
-    static Value To(const Vector4& v) {
-        return ValueStruct{ValueKind::Vector4, {v.x, v.y, v.z, v.w}};
-    }
-    static Vector4 From(const Value& v) {
-        float f[6];
-        detail::ReadStruct(v, ValueKind::Vector4, f);
-        return {f[0], f[1], f[2], f[3]};
-    }
-    static bool Accepts(const Value& v) { return detail::AcceptsStruct(v, ValueKind::Vector4); }
-};
-template <>
-struct ValueTraits<Quaternion> {
-    static constexpr const char* kName = "Quaternion";
-    static Value To(const Quaternion& v) {
-        return ValueStruct{ValueKind::Quaternion, {v.x, v.y, v.z, v.w}};
-    }
-    static Quaternion From(const Value& v) {
-        float f[6];
-        detail::ReadStruct(v, ValueKind::Quaternion, f);
-        return {f[0], f[1], f[2], f[3]};
-    }
-    static bool Accepts(const Value& v) { return detail::AcceptsStruct(v, ValueKind::Quaternion); }
-};
-template <>
-struct ValueTraits<Color> {
-    static constexpr const char* kName = "Color";
-    static Value To(const Color& v) { return ValueStruct{ValueKind::Color, {v.r, v.g, v.b, v.a}}; }
-    static Color From(const Value& v) {
-        float f[6];
-        detail::ReadStruct(v, ValueKind::Color, f);
-        return {f[0], f[1], f[2], f[3]};
-    }
-    static bool Accepts(const Value& v) { return detail::AcceptsStruct(v, ValueKind::Color); }
-};
-template <>
-struct ValueTraits<Rect> {
-    static constexpr const char* kName = "Rect";
-    static Value To(const Rect& v) {
-        return ValueStruct{ValueKind::Rect, {v.x, v.y, v.width, v.height}};
-    }
-    static Rect From(const Value& v) {
-        float f[6];
-        detail::ReadStruct(v, ValueKind::Rect, f);
-        return {f[0], f[1], f[2], f[3]};
-    }
-    static bool Accepts(const Value& v) { return detail::AcceptsStruct(v, ValueKind::Rect); }
-};
-template <>
-struct ValueTraits<Bounds> {
-    static constexpr const char* kName = "Bounds";
-    static Value To(const Bounds& v) {
-        const Vector3 &c = v.center, &e = v.extents;
-        return ValueStruct{ValueKind::Bounds, {c.x, c.y, c.z, e.x, e.y, e.z}};
-    }
-    static Bounds From(const Value& v) {
-        float f[6];
-        detail::ReadStruct(v, ValueKind::Bounds, f);
-        return {{f[0], f[1], f[2]}, {f[3], f[4], f[5]}};
-    }
-    static bool Accepts(const Value& v) { return detail::AcceptsStruct(v, ValueKind::Bounds); }
-};
-template <>
-struct ValueTraits<RectOffset> {
-    static constexpr const char* kName = "RectOffset";
-    static Value To(const RectOffset& v) {
-        return ValueStruct{ValueKind::RectOffset,
-                           {static_cast<float>(v.left), static_cast<float>(v.right),
-                            static_cast<float>(v.top), static_cast<float>(v.bottom)}};
-    }
-    static RectOffset From(const Value& v);
-    static bool Accepts(const Value& v) { return detail::AcceptsStruct(v, ValueKind::RectOffset); }
+    static bool Accepts(const Value& v) { return detail::AcceptsStruct(v, StructOf<T>::kKind); }
 };
 
 template <class T>

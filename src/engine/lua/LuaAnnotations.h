@@ -21,4 +21,11 @@ std::map<std::string, std::string> GenerateAnnotations(const TypeRegistry& regis
 // written. Throws std::runtime_error (std::filesystem::filesystem_error) naming the path.
 size_t WriteAnnotations(const TypeRegistry& registry, const std::filesystem::path& dir);
 
+// An API reference for people: one Markdown page per type ("engine.Node.md") with its base,
+// constructors, properties and operations linked to the types they use, and "index.md"
+// listing them all.
+std::map<std::string, std::string> GenerateReference(const TypeRegistry& registry);
+// Writes the pages into dir, creating it; each page replaced in one step. Returns the count.
+size_t WriteReference(const TypeRegistry& registry, const std::filesystem::path& dir);
+
 }  // namespace engine::lua

@@ -44,13 +44,42 @@ struct ObjectBox {
     // can free it between the check and the use.
     Object* Live() const {
         if (!strong && weak.expired()) return nullptr;
-        return raw->IsDestroyed() ? nullptr : raw;
+        return raw->IsRemoved() ? nullptr : raw;
     }
 };
 
 struct OpaqueBox {
     std::any value;
 };
+
+// A script table with named fields, held for the host as it is: a notification body or a
+// proxy's data comes back to scripts as the same table, fields and all. Released with the
+// last copy; nothing to release once the state is gone.
+struct TableRef {
+    LuaState* state;
+    std::weak_ptr<LuaState::Core> life;
+    int ref;
+    TableRef(LuaState* s, int r) : state(s), life(s->Life()), ref(r) {}
+    ~TableRef() {
+        if (!life.expired()) luaL_unref(state->L(), LUA_REGISTRYINDEX, ref);
+    }
+    TableRef(const TableRef&) = delete;
+    TableRef& operator=(const TableRef&) = delete;
+};
+
+// Whether a table has keys beyond its array part 1..n.
+bool HasNamedFields(lua_State* L, int table, size_t n) {
+    size_t keys = 0;
+    lua_pushnil(L);
+    while (lua_next(L, table) != 0) {
+        lua_pop(L, 1);
+        if (++keys > n) {
+            lua_pop(L, 1);
+            return true;
+        }
+    }
+    return false;
+}
 
 // The arguments of one call, built in place: only as many values as the script passed.
 class Arguments {
@@ -104,12 +133,94 @@ const TypeInfo* MarkedType(lua_State* L, int index, char* mark) {
     return type;
 }
 
+// The value types' metatables hold their field names at 1..n, so that conversions use the
+// interned keys instead of interning a name at every read and write.
+bool ReadFields(lua_State* L, int table, int meta, int n, float* out) {
+    for (int i = 1; i <= n; ++i) {
+        lua_rawgeti(L, meta, i);
+        lua_rawget(L, table);
+    }
+    // Numbers as the language converts them: a numeric string counts, anything else fails.
+    int isNumber = 1;
+    for (int i = 0; i < n && isNumber; ++i)
+        out[i] = static_cast<float>(lua_tonumberx(L, i - n, &isNumber));
+    lua_pop(L, n);
+    return isNumber != 0;
+}
+
+// Reads the numbers of a value-type table (one whose metatable is a value type's); false for
+// any other table, and for a value-type table whose fields are not numbers, which the
+// conversion then reports as the wrong shape.
+bool ReadValueStruct(lua_State* L, int index, ValueStruct& out) {
+    if (!lua_getmetatable(L, index)) return false;
+    int meta = lua_gettop(L);
+    lua_pushlightuserdata(L, &kValueMark);
+    lua_rawget(L, meta);
+    if (lua_type(L, -1) != LUA_TNUMBER) {
+        lua_settop(L, meta - 1);
+        return false;
+    }
+    out.kind = static_cast<ValueKind>(lua_tointeger(L, -1));
+    lua_pop(L, 1);
+    int abs = index < 0 ? meta + index : index;
+    bool ok;
+    if (out.kind != ValueKind::Bounds) {
+        ok = ReadFields(L, abs, meta, ValueStruct::Count(out.kind), out.f);
+    } else {
+        ok = true;
+        for (int h = 0; h < 2 && ok; ++h) {
+            lua_rawgeti(L, meta, h + 1);
+            lua_rawget(L, abs);
+            ok = lua_type(L, -1) == LUA_TTABLE && lua_getmetatable(L, -1) &&
+                 ReadFields(L, meta + 1, meta + 2, 3, out.f + 3 * h);
+            lua_settop(L, meta);
+        }
+    }
+    lua_settop(L, meta - 1);
+    return ok;
+}
+
+void PushFields(lua_State* L, ValueKind kind, const float* f) {
+    int n = ValueStruct::Count(kind);
+    lua_createtable(L, 0, n);
+    lua_pushlightuserdata(L, &kValueMeta[static_cast<int>(kind)]);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    int meta = lua_gettop(L);
+    for (int i = 0; i < n; ++i) {
+        lua_rawgeti(L, meta, i + 1);
+        lua_pushnumber(L, f[i]);
+        lua_rawset(L, meta - 1);
+    }
+    lua_setmetatable(L, meta - 1);
+}
+
+
 [[noreturn]] void Raise(lua_State* L, const std::string& message) {
     luaL_where(L, 1);
     lua_pushlstring(L, message.data(), message.size());
     lua_concat(L, 2);
     lua_error(L);
     std::abort();  // lua_error does not return
+}
+
+// "Type.member: what", saying the operation once even when the host's message already
+// starts with its name.
+std::string MemberError(const TypeInfo* owner, const std::string& member, const char* what) {
+    std::string prefix = owner->FullName() + "." + member;
+    std::string_view text = what;
+    for (const std::string& named : {prefix + ": ", owner->name + "." + member + ": ", member + ": "})
+        if (text.starts_with(named)) {
+            text.remove_prefix(named.size());
+            break;
+        }
+    return prefix + ": " + std::string(text);
+}
+
+// "argument 2 (position): expected ..." when the declaration names its parameters.
+std::string ArgumentText(const OverloadInfo& overload, const ArgumentError& e) {
+    if (e.index >= overload.parameterNames.size()) return e.what();
+    return "argument " + std::to_string(e.index + 1) + " (" + overload.parameterNames[e.index] +
+           "): " + e.reason;
 }
 
 std::string ScriptTypeName(lua_State* L, int index) {
@@ -229,7 +340,7 @@ int OpaqueToString(lua_State* L) {
 
 // The instance an operation or property is used on; raises when it is missing, gone or of
 // another type.
-std::shared_ptr<Object> Self(lua_State* L, const TypeInfo* owner, const std::string& member) {
+Object* CheckedSelf(lua_State* L, const TypeInfo* owner, const std::string& member) {
     ObjectBox* box = AsBox(L, 1);
     if (!box)
         Raise(L, owner->FullName() + "." + member + ": needs an instance (call it with ':'), got " +
@@ -241,7 +352,11 @@ std::shared_ptr<Object> Self(lua_State* L, const TypeInfo* owner, const std::str
     if (!object->GetType().IsA(*owner))
         Raise(L, owner->FullName() + "." + member + ": expected an instance of " +
                      owner->FullName() + ", got " + object->GetType().FullName());
-    return object->shared_from_this();
+    return object;
+}
+
+std::shared_ptr<Object> Self(lua_State* L, const TypeInfo* owner, const std::string& member) {
+    return CheckedSelf(L, owner, member)->shared_from_this();
 }
 
 void ReadPlain(lua_State* L, int index, PlainArg& out) {
@@ -277,7 +392,7 @@ void ReadPlain(lua_State* L, int index, PlainArg& out) {
     {
         Arguments values(L, first, top);
         if (!overload.accepts(values.View())) return -1;
-        error = owner->FullName() + "." + member + ": " + what;
+        error = MemberError(owner, member, what);
     }
     Raise(L, error);
 }
@@ -340,10 +455,10 @@ int CallGeneral(lua_State* L, const MethodInfo* method, const TypeInfo* owner) {
         } catch (const ArgumentError& e) {
             // Only a single signature can say which argument is wrong; with several, the
             // list of signatures below explains better.
-            if (single) error = owner->FullName() + "." + method->name + ": " + e.what();
+            if (single) error = MemberError(owner, method->name, ArgumentText(overload, e).c_str());
         } catch (const std::exception& e) {
             if (!single || overload.accepts(view))
-                error = owner->FullName() + "." + method->name + ": " + e.what();
+                error = MemberError(owner, method->name, e.what());
         }
         break;
     }
@@ -443,14 +558,51 @@ int ReadProperty(lua_State* L, const PropertyInfo* p, const TypeInfo* owner) {
         PushValue(L, p->get(self.get()));
         return 1;
     } catch (const std::exception& e) {
-        error = owner->FullName() + "." + p->name + ": " + e.what();
+        error = MemberError(owner, p->name, e.what());
     }
     self.reset();
     Raise(L, error);
 }
 
+// Members of value types skip the Value in between. The object is not held: the accessors
+// neither keep it nor call out, so it cannot go away under them.
+int ReadStructProperty(lua_State* L, const PropertyInfo* p, const TypeInfo* owner) {
+    Object* self = p->isStatic ? nullptr : CheckedSelf(L, owner, p->name);
+    ValueStruct value;
+    value.kind = p->structKind;
+    std::string error;
+    try {
+        p->getStruct(*p, self, value.f);
+        PushValueStruct(L, value);
+        return 1;
+    } catch (const std::exception& e) {
+        error = MemberError(owner, p->name, e.what());
+    }
+    Raise(L, error);
+}
+
+// False when the value is not a value type that converts, for the general path to take or
+// explain.
+bool WriteStructProperty(lua_State* L, const PropertyInfo* p, const TypeInfo* owner) {
+    ValueStruct value;
+    if (!ReadValueStruct(L, 3, value) || !detail::Converts(value.kind, p->structKind))
+        return false;
+    Object* self = p->isStatic ? nullptr : CheckedSelf(L, owner, p->name);
+    float numbers[6];
+    detail::Convert(value.kind, value.f, p->structKind, numbers);
+    std::string error;
+    try {
+        p->setStruct(*p, self, numbers);
+        return true;
+    } catch (const std::exception& e) {
+        error = MemberError(owner, p->name, e.what());
+    }
+    Raise(L, error);
+}
+
 void WriteProperty(lua_State* L, const PropertyInfo* p, const TypeInfo* owner) {
     if (!p->writable) Raise(L, owner->FullName() + "." + p->name + " is read-only");
+    if (p->setStruct && WriteStructProperty(L, p, owner)) return;
     std::shared_ptr<Object> self;
     if (!p->isStatic) self = Self(L, owner, p->name);
     std::string error;
@@ -458,7 +610,7 @@ void WriteProperty(lua_State* L, const PropertyInfo* p, const TypeInfo* owner) {
         p->set(self.get(), ToValue(L, 3));
         return;
     } catch (const std::exception& e) {
-        error = owner->FullName() + "." + p->name + ": " + e.what();
+        error = MemberError(owner, p->name, e.what());
     }
     self.reset();
     Raise(L, error);
@@ -472,7 +624,9 @@ int InstanceIndex(lua_State* L) {
     lua_pop(L, 1);
     const PropertyInfo* p = LookUp(L, lua_upvalueindex(2));
     if (!p) return 0;
-    return ReadProperty(L, p, static_cast<const TypeInfo*>(lua_touserdata(L, lua_upvalueindex(3))));
+    auto* owner = static_cast<const TypeInfo*>(lua_touserdata(L, lua_upvalueindex(3)));
+    if (p->getStruct) return ReadStructProperty(L, p, owner);
+    return ReadProperty(L, p, owner);
 }
 
 // Upvalues: property table, type.
@@ -680,16 +834,78 @@ void BindType(lua_State* L, const TypeInfo& type, int eq) {
     lua_pop(L, 3);  // namespace, props, class
 }
 
+// IsNull(v): true for nil and for a host object that is gone, which a script cannot tell by
+// comparing with nil.
+int IsNull(lua_State* L) {
+    if (lua_isnoneornil(L, 1)) {
+        lua_pushboolean(L, 1);
+        return 1;
+    }
+    ObjectBox* box = AsBox(L, 1);
+    lua_pushboolean(L, box && !box->Live());
+    return 1;
+}
+
+// typeof(v): the class table of a host object, a value type's class table for its values,
+// a class table for its registered name ("engine.Node"), the class table itself for one;
+// nil for anything else.
+int TypeOf(lua_State* L) {
+    if (const TypeInfo* t = BoxType(L, 1)) {
+        PushClassTable(L, t);
+        return 1;
+    }
+    if (lua_type(L, 1) == LUA_TTABLE) {
+        if (const TypeInfo* t = MarkedType(L, 1, &kTypeMark)) {
+            PushClassTable(L, t);
+            return 1;
+        }
+        if (lua_getmetatable(L, 1)) {
+            lua_pushlightuserdata(L, &kValueMark);
+            lua_rawget(L, -2);
+            if (lua_type(L, -1) == LUA_TNUMBER) {
+                lua_pop(L, 1);
+                return 1;  // the metatable is the value type's class table
+            }
+            lua_pop(L, 2);
+        }
+        lua_pushnil(L);
+        return 1;
+    }
+    if (lua_type(L, 1) == LUA_TSTRING) {
+        std::string name = lua_tostring(L, 1);
+        for (const TypeInfo* t : TypeRegistry::Instance().All())
+            if (!t->hiddenFromScripts && (t->FullName() == name)) {
+                PushClassTable(L, t);
+                return 1;
+            }
+        for (int k = 0; k <= static_cast<int>(ValueKind::RectOffset); ++k)
+            if (name == ValueStruct::KindName(static_cast<ValueKind>(k))) {
+                lua_pushlightuserdata(L, &kValueMeta[k]);
+                lua_rawget(L, LUA_REGISTRYINDEX);
+                return 1;
+            }
+    }
+    lua_pushnil(L);
+    return 1;
+}
+
 // The value types' class tables double as their values' metatables. They are made here, marked
 // for the conversions, and filled by the base script that gives them their operations, so a
 // state has complete value types as soon as its host types are bound.
 void BindValueTypes(lua_State* L) {
     for (int k = 0; k <= static_cast<int>(ValueKind::RectOffset); ++k) {
         const char* name = ValueStruct::KindName(static_cast<ValueKind>(k));
+        auto kind = static_cast<ValueKind>(k);
         lua_newtable(L);
         lua_pushlightuserdata(L, &kValueMark);
         lua_pushinteger(L, k);
         lua_rawset(L, -3);
+        const char* const* fields = ValueStruct::FieldNames(kind);
+        int count = kind == ValueKind::Bounds ? 2 : ValueStruct::Count(kind);
+        for (int i = 0; i < count; ++i) {
+            lua_pushstring(L, fields[i]);
+            lua_rawseti(L, -2, i + 1);
+        }
         lua_pushlightuserdata(L, &kValueMeta[k]);
         lua_pushvalue(L, -2);
         lua_rawset(L, LUA_REGISTRYINDEX);
@@ -711,6 +927,8 @@ void BindValueTypes(lua_State* L) {
 
 void BindTypes(lua_State* L, const TypeRegistry& registry) {
     BindValueTypes(L);
+    lua_register(L, "IsNull", IsNull);
+    lua_register(L, "typeof", TypeOf);
     lua_pushlightuserdata(L, &kCacheKey);
     lua_newtable(L);
     lua_newtable(L);
@@ -742,40 +960,25 @@ void BindTypes(lua_State* L, const TypeRegistry& registry) {
     lua_pop(L, 1);
 }
 
-namespace {
-
-void PushFields(lua_State* L, ValueKind kind, const float* f) {
-    const char* const* names = ValueStruct::FieldNames(kind);
-    int n = ValueStruct::Count(kind);
-    lua_createtable(L, 0, n);
-    for (int i = 0; i < n; ++i) {
-        lua_pushnumber(L, f[i]);
-        lua_setfield(L, -2, names[i]);
-    }
-    lua_pushlightuserdata(L, &kValueMeta[static_cast<int>(kind)]);
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    lua_setmetatable(L, -2);
-}
-
-}  // namespace
-
 void PushValueStruct(lua_State* L, const ValueStruct& value) {
     if (value.kind != ValueKind::Bounds) {
         PushFields(L, value.kind, value.f);
         return;
     }
     lua_createtable(L, 0, 2);
-    PushFields(L, ValueKind::Vector3, value.f);
-    lua_setfield(L, -2, "center");
-    PushFields(L, ValueKind::Vector3, value.f + 3);
-    lua_setfield(L, -2, "extents");
     lua_pushlightuserdata(L, &kValueMeta[static_cast<int>(ValueKind::Bounds)]);
     lua_rawget(L, LUA_REGISTRYINDEX);
-    lua_setmetatable(L, -2);
+    int meta = lua_gettop(L);
+    for (int h = 0; h < 2; ++h) {
+        lua_rawgeti(L, meta, h + 1);
+        PushFields(L, ValueKind::Vector3, value.f + 3 * h);
+        lua_rawset(L, meta - 1);
+    }
+    lua_setmetatable(L, meta - 1);
 }
 
 void PushObject(lua_State* L, Object* object) {
-    if (!object || object->IsDestroyed() || object->weak_from_this().expired()) {
+    if (!object || object->IsRemoved() || object->weak_from_this().expired()) {
         lua_pushnil(L);
         return;
     }
@@ -835,6 +1038,13 @@ void PushValue(lua_State* L, const Value& value) {
     } else if (const auto* t = std::any_cast<const TypeInfo*>(&any)) {
         PushClassTable(L, *t);
         return;
+    } else if (const auto* table = std::any_cast<ScriptTable>(&any)) {
+        auto ref = std::static_pointer_cast<const TableRef>(table->handle);
+        if (ref->state == LuaState::From(L) && !ref->life.expired())
+            lua_rawgeti(L, LUA_REGISTRYINDEX, ref->ref);
+        else
+            lua_pushnil(L);
+        return;
     }
     void* memory = lua_newuserdata(L, sizeof(OpaqueBox));
     new (memory) OpaqueBox{any};
@@ -844,46 +1054,6 @@ void PushValue(lua_State* L, const Value& value) {
 }
 
 namespace {
-
-// Reads the numbers of a value-type table (one whose metatable is a value type's); false for
-// any other table, and for a value-type table whose fields are not numbers, which the
-// conversion then reports as the wrong shape.
-bool ReadFields(lua_State* L, int table, ValueKind kind, float* out) {
-    const char* const* names = ValueStruct::FieldNames(kind);
-    int n = ValueStruct::Count(kind);
-    for (int i = 0; i < n; ++i) {
-        lua_pushstring(L, names[i]);
-        lua_rawget(L, table);
-        bool number = lua_type(L, -1) == LUA_TNUMBER;
-        out[i] = static_cast<float>(lua_tonumber(L, -1));
-        lua_pop(L, 1);
-        if (!number) return false;
-    }
-    return true;
-}
-
-bool ReadValueStruct(lua_State* L, int index, ValueStruct& out) {
-    if (!lua_getmetatable(L, index)) return false;
-    lua_pushlightuserdata(L, &kValueMark);
-    lua_rawget(L, -2);
-    if (lua_type(L, -1) != LUA_TNUMBER) {
-        lua_pop(L, 2);
-        return false;
-    }
-    out.kind = static_cast<ValueKind>(lua_tointeger(L, -1));
-    lua_pop(L, 2);
-    int abs = index < 0 ? lua_gettop(L) + index + 1 : index;
-    if (out.kind != ValueKind::Bounds) return ReadFields(L, abs, out.kind, out.f);
-    bool ok = true;
-    const char* halves[] = {"center", "extents"};
-    for (int h = 0; h < 2 && ok; ++h) {
-        lua_getfield(L, abs, halves[h]);
-        ok = lua_type(L, -1) == LUA_TTABLE && ReadFields(L, lua_gettop(L), ValueKind::Vector3,
-                                                         out.f + 3 * h);
-        lua_pop(L, 1);
-    }
-    return ok;
-}
 
 Value ToValueAt(lua_State* L, int index, int depth) {
     switch (lua_type(L, index)) {
@@ -915,8 +1085,13 @@ Value ToValueAt(lua_State* L, int index, int depth) {
                 return Value::Opaque(StaticInstance{t});
             if (depth >= kMaxListDepth) return Value();
             int abs = index < 0 ? lua_gettop(L) + index + 1 : index;
-            ValueList list;
             size_t n = lua_objlen(L, abs);
+            if (LuaState* state = LuaState::From(L); state && HasNamedFields(L, abs, n)) {
+                lua_pushvalue(L, abs);
+                int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+                return Value::Opaque(ScriptTable{std::make_shared<const TableRef>(state, ref)});
+            }
+            ValueList list;
             list.reserve(n);
             for (size_t i = 1; i <= n; ++i) {
                 lua_rawgeti(L, abs, static_cast<int>(i));

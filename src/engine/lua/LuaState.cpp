@@ -275,6 +275,10 @@ void LuaState::SetTop(int top) {
     lua_settop(L(), top);
 }
 
+void LuaState::CollectGarbage() {
+    lua_gc(L(), LUA_GCCOLLECT, 0);
+}
+
 void LuaState::Bind() {
     BindTypes(L(), TypeRegistry::Instance());
 }

@@ -44,6 +44,9 @@ public:
     // Runs the open function and stores what it returns as the loaded module `module`.
     void OpenIntoLoaded(const std::string& module, lua_CFunction open);
     void SetTop(int top);
+    // A full collection cycle: what scripts no longer reach is freed, host objects they
+    // owned included.
+    void CollectGarbage();
 
     // Registers every type of the type registry as a class table, the conversion of script
     // functions into host callbacks, and the binding layer's debug log.

@@ -74,6 +74,8 @@ Node* EventSystem::HitAt(Vector2 p) {
 
 void EventSystem::Down(Vector2 p) {
     if (pressed_) Up(p);
+    lastPosition_ = p;
+    pressFrame_ = GetNode() ? GetNode()->GetEngine().frameCount : 0;
     pointer_ = std::make_shared<PointerEventData>();
     PointerEventData* e = pointer_.get();
     e->position = e->pressPosition = p;
@@ -90,6 +92,7 @@ void EventSystem::Down(Vector2 p) {
 }
 
 void EventSystem::Move(Vector2 p) {
+    lastPosition_ = p;
     if (!pressed_) return;
     PointerEventData* e = pointer_.get();
     e->delta = p - e->position;
@@ -116,6 +119,8 @@ void EventSystem::Move(Vector2 p) {
 void EventSystem::Up(Vector2 p) {
     if (!pressed_) return;
     pressed_ = false;
+    lastPosition_ = p;
+    releaseFrame_ = GetNode() ? GetNode()->GetEngine().frameCount : 0;
     auto keep = pointer_;
     PointerEventData* e = pointer_.get();
     e->delta = p - e->position;

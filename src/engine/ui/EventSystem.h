@@ -27,6 +27,11 @@ public:
     // Runs what is queued now, outside the frame (tools).
     void ProcessQueued();
     bool IsPointerPressed() const { return pressed_; }
+    // Where the pointer was last seen, and the frames in which it last went down and up
+    // (0 before the first), for scripts that poll the pointer instead of listening.
+    Vector2 PointerPosition() const { return lastPosition_; }
+    int PressFrame() const { return pressFrame_; }
+    int ReleaseFrame() const { return releaseFrame_; }
 
 protected:
     void Awake() override;
@@ -46,6 +51,8 @@ private:
     std::vector<Input> queue_;
     std::shared_ptr<PointerEventData> pointer_;
     bool pressed_ = false;
+    Vector2 lastPosition_;
+    int pressFrame_ = 0, releaseFrame_ = 0;
     int hook_ = 0;
 };
 

@@ -187,6 +187,7 @@ void GameConfig::Clear() {
 GH_TYPE(GameConfig, "GameConfig") {
     t.Static();
     t.StaticMethod("Set", static_cast<void (*)(const std::string&)>(&GameConfig::Set));
+    t.StaticMethod("Set", static_cast<void (*)(const std::vector<std::string>&)>(&GameConfig::Set));
     t.StaticMethod("Add",
                    static_cast<void (*)(const std::string&, const std::string&)>(&GameConfig::Add));
     t.StaticMethod("Add", static_cast<void (*)(const std::string&, double)>(&GameConfig::Add));

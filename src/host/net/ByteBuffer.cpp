@@ -113,10 +113,14 @@ T ByteBuffer::ReadBig(const char* op) {
     return ToBig(wire);
 }
 
+// A byte or a short takes signed and unsigned values alike; beyond both it would be cut.
 void ByteBuffer::WriteByte(int v) {
+    if (v < -128 || v > 255) throw Misuse("WriteByte", std::to_string(v) + " does not fit in 8 bits");
     WriteLittle("WriteByte", static_cast<uint8_t>(v));
 }
 void ByteBuffer::WriteShort(int v) {
+    if (v < -32768 || v > 65535)
+        throw Misuse("WriteShort", std::to_string(v) + " does not fit in 16 bits");
     WriteLittle("WriteShort", static_cast<uint16_t>(v));
 }
 void ByteBuffer::WriteInt(int32_t v) {

@@ -17,16 +17,11 @@ namespace host {
 
 GH_TYPE(AssetGameMgr, "AssetGameMgr") {
     t.Base<GameMgr>().Component();
-    t.Method("GetAssetPath", &AssetGameMgr::GetAssetPath);
     t.Method("GetAssetBundleName", &AssetGameMgr::GetAssetBundleName);
     t.Method("LoadAssetBundle", &AssetGameMgr::LoadAssetBundle);
     t.Method("UnloadAssetBundle", &AssetGameMgr::UnloadAssetBundle);
     t.Method("GetAssetBundle", &AssetGameMgr::GetAssetBundle);
     t.Method("UnloadAllAssetBundle", &AssetGameMgr::UnloadAllAssetBundle);
-    t.Method("LoadRawAssetBundle", &AssetGameMgr::LoadRawAssetBundle);
-    t.Method("UnloadRawAssetBundle", &AssetGameMgr::UnloadRawAssetBundle);
-    t.Method("LoadDependencies", &AssetGameMgr::LoadDependencies);
-    t.Method("UnloadDependencies", &AssetGameMgr::UnloadDependencies);
     t.Method("LoadAsset",
              static_cast<std::shared_ptr<engine::Object> (AssetGameMgr::*)(const std::string&)>(
                  &AssetGameMgr::LoadAsset));

@@ -9,8 +9,10 @@
 
 namespace host {
 
+// A service for host code only: scripts get no class table, and the instance shows them
+// nothing of its own.
 GH_TYPE(PoolGameMgr, "PoolGameMgr") {
-    t.Base<GameMgr>().Component();
+    t.Base<GameMgr>().Component().HiddenFromScripts();
 }
 
 engine::Node* PoolGameMgr::PoolRootObject() {

@@ -1,5 +1,7 @@
 #include "host/resources/SceneObjectPool.h"
 
+#include <stdexcept>
+
 #include <utility>
 
 #include "engine/core/Log.h"
@@ -14,6 +16,8 @@ SceneObjectPool::SceneObjectPool(std::string poolName,
       poolName(std::move(poolName)),
       poolRoot(pool),
       poolObjectTemplate(std::move(poolObjectTemplate)) {
+    if (!this->poolObjectTemplate)
+        throw std::invalid_argument("pool '" + this->poolName + "' needs a template to make its objects from");
     for (int32_t i = 0; i < initCount; ++i)
         AddObjectToPool(this->poolObjectTemplate->Instantiate(pool));
 }

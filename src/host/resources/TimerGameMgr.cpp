@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
 #include <string>
 
 #include "engine/core/Engine.h"
@@ -44,7 +45,8 @@ TimerInfo* TimerGameMgr::Registered(const std::shared_ptr<TimerInfo>& info) cons
 }
 
 void TimerGameMgr::AddTimerEvent(const std::shared_ptr<TimerInfo>& info) {
-    if (info && !Registered(info)) objects.push_back(info);
+    if (!info) throw std::invalid_argument("expected a timer record, got nothing");
+    if (!Registered(info)) objects.push_back(info);
 }
 
 void TimerGameMgr::RemoveTimerEvent(const std::shared_ptr<TimerInfo>& info) {

@@ -24,7 +24,7 @@ public:
     void StopTimer();
 
     // Each is ignored for a record that is not registered; adding one twice changes nothing,
-    // its flags included.
+    // its flags included. Adding nothing throws std::invalid_argument.
     void AddTimerEvent(const std::shared_ptr<TimerInfo>& info);
     void RemoveTimerEvent(const std::shared_ptr<TimerInfo>& info);
     void StopTimerEvent(const std::shared_ptr<TimerInfo>& info);

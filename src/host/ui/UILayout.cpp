@@ -1,5 +1,8 @@
 #include "host/ui/UILayout.h"
 
+#include <cmath>
+#include <stdexcept>
+
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Node.h"
@@ -188,6 +191,13 @@ void UILayout::ResetScrollPosition() {
             mContent->anchoredPosition.x = 0;
     }
     if (mScroll) mScroll->StopMovement();
+}
+
+float UILayout::CheckedStep(float step, const char* axis) const {
+    if (!(step != 0) || !std::isfinite(step))
+        throw std::invalid_argument(GetType().name + ": the cell size plus the spacing" + axis +
+                                    " is " + std::to_string(step) + "; cells need room");
+    return step;
 }
 
 }  // namespace host

@@ -64,6 +64,9 @@ protected:
     // Back to the start of the list on the scroll axis, movement stopped.
     void ResetScrollPosition();
     int ChildCount() const { return static_cast<int>(mChildren.size()); }
+    // The distance from one cell to the next; throws std::invalid_argument when it is 0 (or
+    // not a number), where every cell index would come from a division by nothing.
+    float CheckedStep(float step, const char* axis) const;
 
     engine::Ref<engine::ScrollRect> mScroll;
     engine::Ref<engine::RectTransform> mScrollTrans;

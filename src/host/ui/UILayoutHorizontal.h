@@ -23,7 +23,7 @@ protected:
     void RefreshContent() override;
 
 private:
-    float Step() const { return cellWidth + spacing; }
+    float Step() const { return CheckedStep(cellWidth + spacing, ""); }
 };
 
 }  // namespace host

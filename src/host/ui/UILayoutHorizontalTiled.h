@@ -26,8 +26,8 @@ protected:
     void RefreshContent() override;
 
 private:
-    float StepX() const { return cellWidth + spacing.x; }
-    float StepY() const { return cellHeight + spacing.y; }
+    float StepX() const { return CheckedStep(cellWidth + spacing.x, " across"); }
+    float StepY() const { return CheckedStep(cellHeight + spacing.y, " down"); }
     int Limit() const { return rowLimit < 1 ? 1 : rowLimit; }
     // Lines of cells the data fills along the scroll axis.
     int Lines() const { return (mDataCount + Limit() - 1) / Limit(); }

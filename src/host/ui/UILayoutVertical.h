@@ -23,7 +23,7 @@ protected:
     void RefreshContent() override;
 
 private:
-    float Step() const { return cellHeight + spacing; }
+    float Step() const { return CheckedStep(cellHeight + spacing, ""); }
 };
 
 }  // namespace host

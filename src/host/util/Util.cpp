@@ -19,6 +19,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Utf16.h"
 #include "engine/io/Device.h"
+#include "engine/lua/LuaClient.h"
 #include "host/core/GameConst.h"
 
 namespace host {
@@ -225,6 +226,9 @@ void Util::CreateFolder(const std::string& path) {
 }
 
 void Util::ClearMemory() {
+    // The scripts go first: what they let go of may be what keeps an asset in use.
+    if (auto* client = engine::lua::LuaClient::Instance())
+        if (auto* state = client->GetState()) state->CollectGarbage();
     engine::AssetStore::UnloadUnusedAssets();
 }
 

@@ -17,10 +17,12 @@ GH_TYPE(Util, "Util") {
     t.StaticMethod("RandomInt", &Util::RandomInt);
     t.StaticMethod("Random", &Util::Random);
     t.StaticMethod("StrInsert", &Util::StrInsert);
+    t.Params({"index", "value", "insert"});
     t.StaticMethod("GetTime", &Util::GetTime);
     t.StaticMethod("GetTimestamp", &Util::GetTimestamp);
 
     t.StaticMethod("Find", &Util::Find);
+    t.Params({"trans", "subnode"});
     t.StaticMethod("Child", &Util::Child);
     t.StaticMethod("Peer", &Util::Peer);
     t.StaticMethod("AddChild", static_cast<engine::Node* (*)(engine::Node*, engine::Template*)>(
@@ -53,6 +55,7 @@ GH_TYPE(Util, "Util") {
     t.StaticMethod("GetFileText", &Util::GetFileText);
     t.StaticMethod("CreateFolder", &Util::CreateFolder);
     t.StaticMethod("ClearChild", &Util::ClearChild);
+    t.Params({"go"});
     t.StaticMethod("ClearMemory", &Util::ClearMemory);
 
     t.StaticMethod("Log", &Util::Log);

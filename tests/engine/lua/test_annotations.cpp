@@ -274,7 +274,26 @@ void Fill(TypeRegistry& registry, bool withThing) {
         "Check",
         false,
         {Overload({&String, &OptionalNumber}, &Boolean), Overload({&String}, &Nil)}});
+    thing.methods.back().overloads[0].parameterNames = {"key", "weight"};
     thing.methods.push_back(engine::MethodInfo{"Reset", true, {Overload({}, nullptr)}});
+}
+
+TEST(Annotations, TheReferenceHasAPagePerTypeLinkedToTheTypesItUses) {
+    TypeRegistry registry;
+    Fill(registry, true);
+    std::map<std::string, std::string> pages = engine::lua::GenerateReference(registry);
+    ASSERT_EQ(pages.size(), 4u) << "three types and the index";
+    const std::string& thing = pages["demo.Thing.md"];
+    for (const char* part :
+         {"# demo.Thing\n", "Based on [`demo.Base`](demo.Base.md).",
+          "| `size` | `integer` | read and write |", "| `label` | `string?` | read only, static |",
+          "`demo.Thing.New(n)` — n: `integer` → [`demo.Thing`](demo.Thing.md)",
+          "`demo.Thing:Check(key, weight)` — key: `string`, weight: `number?` → `boolean`",
+          "`demo.Thing.Reset()`"}) {
+        SCOPED_TRACE(part);
+        EXPECT_NE(thing.find(part), std::string::npos) << thing;
+    }
+    EXPECT_NE(pages["index.md"].find("- [demo.Thing](demo.Thing.md)"), std::string::npos);
 }
 
 TEST(Annotations, WriteTheLanguageServerFormat) {
@@ -294,16 +313,16 @@ TEST(Annotations, WriteTheLanguageServerFormat) {
               "---@field label string? static (read only)\n"
               "demo.Thing = {}\n"
               "\n"
-              "---@param p1 integer\n"
+              "---@param n integer\n"
               "---@return demo.Thing\n"
               "---@overload fun(): demo.Thing\n"
-              "function demo.Thing.New(p1) end\n"
+              "function demo.Thing.New(n) end\n"
               "\n"
-              "---@param p1 string\n"
-              "---@param p2 number?\n"
+              "---@param key string\n"
+              "---@param weight number?\n"
               "---@return boolean\n"
-              "---@overload fun(p1: string)\n"
-              "function demo.Thing:Check(p1, p2) end\n"
+              "---@overload fun(text: string)\n"
+              "function demo.Thing:Check(key, weight) end\n"
               "\n"
               "function demo.Thing.Reset() end\n");
     EXPECT_EQ(files["Tools.lua"],

@@ -181,17 +181,31 @@ TEST_F(BinderTest, DestroyedObjectsReadAsAbsent) {
     EXPECT_FALSE(Eval<bool>("probe == other"));
     EXPECT_FALSE(Eval<bool>("probe == nil"));
 
+    // Destroy takes effect at the end of the frame; until then scripts still use the object.
     Object::Destroy(probe);
-    EXPECT_EQ(Error("probe:Add(1)").find("Probe.Add: the Probe was destroyed") != std::string::npos,
-              true);
+    EXPECT_EQ(Eval<int>("probe:Add(1)"), 2);
+    EXPECT_FALSE(Eval<bool>("IsNull(probe)"));
+    Object::DestroyImmediate(other);
+    EXPECT_TRUE(Eval<bool>("IsNull(other)")) << "an immediate destruction is seen at once";
+    EXPECT_NE(Error("other:Add(1)").find("Probe.Add: the Probe was destroyed"), std::string::npos);
+    engine.Step(0.02f);
+    EXPECT_TRUE(Eval<bool>("IsNull(probe) and IsNull(nil) and not IsNull(probe == nil)"));
+    EXPECT_NE(Error("probe:Add(1)").find("Probe.Add: the Probe was destroyed"), std::string::npos);
     EXPECT_NE(Error("return probe.level").find("the Probe was destroyed"), std::string::npos);
     EXPECT_TRUE(Eval<bool>("tostring(probe) == 'Probe (destroyed)'"));
-    Set("gone", probe);
-    EXPECT_TRUE(Eval<bool>("gone == nil")) << "a destroyed object is pushed as nil";
-    Object::DestroyImmediate(other);
     EXPECT_TRUE(Eval<bool>("probe == other")) << "two absent objects are equal";
-    engine.Step(0.02f);
-    EXPECT_TRUE(Eval<bool>("probe == other")) << "and stay so once freed";
+}
+
+TEST_F(BinderTest, ScriptsAskTypesAndMembersByName) {
+    EXPECT_TRUE(Eval<bool>("typeof(probe) == Probe and typeof('Probe') == Probe"));
+    EXPECT_TRUE(Eval<bool>("typeof(Vector3.zero) == Vector3 and typeof('Color') == Color"));
+    EXPECT_TRUE(Eval<bool>("typeof(Probe) == Probe and typeof({}) == nil and typeof('x') == nil"));
+    EXPECT_EQ(Eval<std::string>("engine.Reflection.Describe(Probe, 'level')"),
+              "property integer rw");
+    EXPECT_EQ(Eval<std::string>("engine.Reflection.Describe(Probe, 'Add')"), "method 2");
+    EXPECT_TRUE(Eval<bool>("engine.Reflection.Describe(Probe, 'nothing') == nil"));
+    EXPECT_EQ(Eval<std::string>("table.concat(engine.Reflection.Members(Probe), ',', 1, 3)"),
+              "level,limit,label") << "the type's own members first, in declaration order";
 }
 
 TEST_F(BinderTest, ScriptCreatedObjectsAreOwnedByTheScript) {

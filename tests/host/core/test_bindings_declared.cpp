@@ -43,7 +43,7 @@ constexpr bool r = false;
 // What game scripts call on the host's static classes. Each of these types must carry exactly
 // these members, so a misspelt or forgotten one shows here rather than in a script at run time.
 const Member kStaticClassMembers[] = {
-    {"GameConfig", "Set", SOp},
+    {"GameConfig", "Set", SOp, r, 2},
     {"GameConfig", "Add", SOp, r, 3},
     {"GameConfig", "Get", SOp, r, 2},
     {"GameConfig", "GetInt", SOp},
@@ -133,6 +133,19 @@ const Member kStaticClassMembers[] = {
     {"AppFacade", "Startup", SOp},
     {"AppFacade", "MainObject", SP, r},
     {"AppFacade", "Instance", SP, r},
+    {"AppFacade", "SendNotification", SOp, r, 3},
+    {"AppFacade", "NotifyObservers", SOp, r, 3},
+    {"AppFacade", "RegisterCommand", SOp},
+    {"AppFacade", "RemoveCommand", SOp},
+    {"AppFacade", "HasCommand", SOp},
+    {"AppFacade", "RegisterMediator", SOp, r, 2},
+    {"AppFacade", "RetrieveMediator", SOp},
+    {"AppFacade", "RemoveMediator", SOp},
+    {"AppFacade", "HasMediator", SOp},
+    {"AppFacade", "RegisterProxy", SOp},
+    {"AppFacade", "RetrieveProxy", SOp},
+    {"AppFacade", "RemoveProxy", SOp},
+    {"AppFacade", "HasProxy", SOp},
 };
 
 // Declared by the script host itself, beside the runtime it needs.

@@ -94,6 +94,20 @@ TEST_F(LayoutTest, EmptyDataSizesTheContentToItsMargins) {
     EXPECT_TRUE(updates->calls.empty());
 }
 
+TEST_F(LayoutTest, CellsWithoutRoomAreRefused) {
+    auto* list = MakeList<host::UILayoutVertical>({720, 500}, 10);
+    list->cellHeight = 0;
+    list->spacing = 0;
+    try {
+        list->Refresh();
+        FAIL() << "a step of 0 went through";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_NE(std::string(e.what()).find("the cell size plus the spacing is 0"),
+                  std::string::npos)
+            << e.what();
+    }
+}
+
 TEST_F(LayoutTest, VerticalGridPlacesRowsLeftToRight) {
     auto* grid = MakeList<host::UILayoutVerticalTiled>({720, 500}, 7);
     world.Frames(1);

@@ -59,6 +59,22 @@ function coroutine.step(frames)
     return suspend({ frames = frames or 1 })
 end
 
+-- Waits inside a routine until a web request (engine.WebRequest.Get/Post) is done, aborting
+-- it after `timeout` seconds when one is given; gives back the request.
+function coroutine.www(request, timeout)
+    local waited = 0
+    while not request.isDone do
+        if timeout and waited >= timeout then
+            request:Abort()
+            break
+        end
+        suspend({ frames = 1 })
+        waited = waited + Time.unscaledDeltaTime
+    end
+    while not request.isDone do suspend({ frames = 1 }) end
+    return request
+end
+
 function coroutine.stop(co)
     waiting[co] = nil
 end
