@@ -73,6 +73,7 @@ Node* EventSystem::HitAt(Vector2 p) {
 }
 
 void EventSystem::Down(Vector2 p) {
+    lastPosition_ = p;
     if (pressed_) Up(p);
     pointer_ = std::make_shared<PointerEventData>();
     PointerEventData* e = pointer_.get();
@@ -90,6 +91,7 @@ void EventSystem::Down(Vector2 p) {
 }
 
 void EventSystem::Move(Vector2 p) {
+    lastPosition_ = p;
     if (!pressed_) return;
     PointerEventData* e = pointer_.get();
     e->delta = p - e->position;
@@ -114,6 +116,7 @@ void EventSystem::Move(Vector2 p) {
 }
 
 void EventSystem::Up(Vector2 p) {
+    lastPosition_ = p;
     if (!pressed_) return;
     pressed_ = false;
     auto keep = pointer_;

@@ -27,6 +27,9 @@ public:
     // Runs what is queued now, outside the frame (tools).
     void ProcessQueued();
     bool IsPointerPressed() const { return pressed_; }
+    // Where the pointer was last seen, in screen pixels: what a component polling the pointer
+    // every frame (a brush) reads.
+    Vector2 PointerPosition() const { return lastPosition_; }
 
 protected:
     void Awake() override;
@@ -46,6 +49,7 @@ private:
     std::vector<Input> queue_;
     std::shared_ptr<PointerEventData> pointer_;
     bool pressed_ = false;
+    Vector2 lastPosition_;
     int hook_ = 0;
 };
 
