@@ -39,6 +39,10 @@ const std::pair<const char*, const char*> kSurface[] = {
      "InvalidateBounds InvalidateRender InvalidateData Refresh Rebuild Clear SetDataCount "
      "onCreate= onUpdate= padding= DataCount= ItemRenderer="},
     {"UIComListener", "Get onChange= onSubmit= data="},
+    {"UIMeshPolygon", "DrawPolygon fill= thickness= sides= rotation= VerticesDistances="},
+    {"OutlineEx", "ModifyMesh Setwidth OutlineColor= OutlineWidth="},
+    {"UIScrapeImage", "OnPointerDown OnPointerUp Reset padding= radius= percent= onStart= onFinish="},
+    {"UIDebug", "CreateInstance Log Clear DrawBounds"},
 };
 
 TEST(UiBindings, ScriptsSeeEveryListedMember) {
