@@ -153,6 +153,20 @@ TEST_F(ListScreen, AReplayedFlingInAWindowScrollsTheList) {
     ExpectLooksLike(shot, "list_fling");
 }
 
+// The header's Effects button opens the page of effects; once the spotlight has closed in,
+// its hole shows the button it points at while the rest of the page is dimmed.
+TEST_F(ListScreen, TheEffectsPageOpensFromTheHeader) {
+    fs::path session = Scratch() / "effects.txt";
+    std::ofstream(session) << "5 down 611 1210\n6 up 611 1210\n";
+    fs::path shot = Shoot("720x1280", "effects_page", Frames(20) + " --input " + session.string());
+    auto pixels = ReadPng(shot);
+    engine::Color target = pixels->GetPixel(360, 640 + 360 + 30);
+    EXPECT_GT(target.b, 0.9f) << "the button, undimmed, through the hole";
+    engine::Color corner = pixels->GetPixel(700, 1270);
+    EXPECT_LT(corner.r + corner.g + corner.b, 0.2f) << "the page is dimmed outside the hole";
+    ExpectLooksLike(shot, "effects_page");
+}
+
 TEST_F(ListScreen, ATapOnARowReachesItsScript) {
     fs::path session = Scratch() / "tap.txt";
     // 440 pixels from the top: the third row.
