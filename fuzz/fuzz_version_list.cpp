@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
-#include "host/core/MainGameMgr.h"
+#include "host/startup/MainGameMgr.h"
 #include "host/util/SafePath.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

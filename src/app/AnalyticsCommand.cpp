@@ -23,11 +23,11 @@ int AnalyticsCommand(int argc, char** argv, std::ostream& out) {
         } else if (a == "--data" && i + 1 < argc) {
             data = argv[++i];
         } else {
-            throw std::runtime_error("analytics: unexpected argument '" + a +
-                                     "' (usage: gamehost analytics --dump [--data DIR])");
+            throw std::invalid_argument(a == "--data" ? "--data needs a value"
+                                                      : "unknown option " + a);
         }
     }
-    if (!dump) throw std::runtime_error("analytics needs --dump");
+    if (!dump) throw std::invalid_argument("analytics needs --dump");
 
     fs::path folder = data ? *data : fs::path(engine::Device::PersistentDataPath());
     fs::path file = folder / host::AnalyticsStore::kFileName;

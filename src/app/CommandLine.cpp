@@ -15,6 +15,10 @@
 #include "app/AnalyticsCommand.h"
 #include "app/ContentPacker.h"
 #include "app/Demo.h"
+#include "app/DevCommand.h"
+#include "app/LuacheckConfig.h"
+#include "app/NewGame.h"
+#include "app/Version.h"
 #include "app/GameServerCommand.h"
 #include "app/HostSession.h"
 #include "app/Presentation.h"
@@ -29,43 +33,132 @@
 namespace app {
 namespace {
 
-const char* kUsage = R"(usage:
-  gamehost run --package DIR [--data DIR] [--frames N | --seconds S] [--screen WxH]
+// Each command's own usage, which `gamehost COMMAND --help` prints and a command-line error
+// repeats; `gamehost --help` prints the first line of each.
+struct CommandHelp {
+    const char* name;
+    const char* usage;
+};
+
+const CommandHelp kCommands[] = {
+    {"run", R"(usage: gamehost run --package DIR [--data DIR] [--frames N | --seconds S] [--screen WxH]
                [--language NAME] [--reachability none|carrier|lan] [--device-id ID]
                [--print-tree] [--progress] [--screenshot FILE.png] [--window] [--input FILE]
                [--exit-after-startup S | --frames-after-startup N [--timeout S] [--uncapped]]
-  gamehost pack SRC --out DIR [--bytecode]
-  gamehost serve DIR [--host 127.0.0.1] [--port N]
-  gamehost annotations --out DIR
-  gamehost analytics --dump [--data DIR]
-  gamehost demo [--window]
-  gamehost gameserver [--host 127.0.0.1] [--port N] [--seconds S]
-Runs headless with a fixed step when --frames or --seconds is given, else in real time until
-interrupted.
-With --exit-after-startup the host runs in real time and ends S seconds after its start-up
-has finished; --frames-after-startup runs N frames at the fixed step once it has finished (an
---input session counts its frames from there); --timeout gives up (exit code 3), --uncapped
-drops the frame-rate limit.
-)";
-
-struct UsageError : std::runtime_error {
-    using std::runtime_error::runtime_error;
+Runs the host on a package (a folder, or a zip file). Headless with a fixed step when --frames
+or --seconds is given, else in real time until interrupted.
+  --data DIR               the device's persistent data folder (cache, preferences, logs)
+  --screen WxH             the screen size in pixels (720x1280 unless told)
+  --language NAME          the system language, e.g. English, ChineseSimplified
+  --reachability KIND      the network the device reports
+  --device-id ID           the device identifier the SDK bridge reports
+  --print-tree             prints the scene tree at the end
+  --progress               draws the loading screen's label and progress in the terminal
+  --screenshot FILE.png    writes the last frame as a PNG
+  --window                 shows the screen in a window; the mouse is the touch, Escape the back key
+  --input FILE             replays a pointer session: "FRAME down|move|up X Y" a line
+  --exit-after-startup S   runs in real time and ends S seconds after the start-up has finished
+  --frames-after-startup N runs N fixed-step frames once the start-up has finished (an --input
+                           session counts its frames from there)
+  --timeout S              gives up after S seconds (exit code 3)
+  --uncapped               drops the frame-rate limit
+)"},
+    {"dev", R"(usage: gamehost dev SRC [--watch] [--data DIR] [run options]
+Packs the content tree SRC into a cache folder beside it (only what changed), serves it on a free
+loopback port, points the package at it, starts a game server when SRC/dev.json asks for one,
+checks the scripts with luacheck when it is installed, and runs the host. Ctrl-C stops all of it.
+  --watch      on a change under SRC, repacks; changed scripts restart the script runtime in the
+               running host, changed assets reach the next load; a script that does not compile
+               is reported with its file and line and the running scripts stay
+  --data DIR   the device's data folder (SRC's cache folder unless told)
+Every option of `gamehost run` but --package is passed on to the host, e.g. --window.
+)"},
+    {"new", R"(usage: gamehost new DIR
+Writes a minimal content tree that `gamehost dev DIR` runs at once: a start scene, a main.lua
+that opens a screen, one bundle of assets, and a .luarc.json pointing the Lua language server at
+the host's annotations (written into DIR/.annotations). DIR must not exist or be empty.
+)"},
+    {"pack", R"(usage: gamehost pack SRC --out DIR [--bytecode]
+Packs a content tree into a resource server tree (DIR/server) and a package (DIR/package).
+  --bytecode   ships 64-bit scripts as bytecode instead of source
+)"},
+    {"serve", R"(usage: gamehost serve DIR [--host 127.0.0.1] [--port N]
+Serves a folder over HTTP, ignoring the query, until interrupted. Port 0, the default, picks a
+free one and prints it.
+)"},
+    {"annotations", R"(usage: gamehost annotations --out DIR
+       gamehost annotations --luacheck FILE
+Writes one annotation file per host type for the Lua language server (--out), or a luacheck
+configuration naming every global and class member the host offers (--luacheck).
+)"},
+    {"analytics", R"(usage: gamehost analytics --dump [--data DIR]
+Prints the analytics events not yet delivered, oldest first.
+)"},
+    {"demo", R"(usage: gamehost demo [--window]
+Packs examples/demo, serves it on a free loopback port and runs the host twice: first with
+extraction, then against a server holding a changed bundle. With --window the second start
+stays in a window until it is closed.
+)"},
+    {"gameserver", R"(usage: gamehost gameserver [--host 127.0.0.1] [--port N] [--seconds S]
+Runs the development game server (port 9100 unless told; 0 takes a free one, named in the first
+line of output). It echoes every frame and answers the commands ping, hello, time and bye.
+)"},
 };
+
+const CommandHelp* FindCommand(const std::string& name) {
+    for (const CommandHelp& c : kCommands)
+        if (name == c.name) return &c;
+    return nullptr;
+}
+
+std::string Overview() {
+    std::string out = "usage:\n";
+    for (const CommandHelp& c : kCommands) {
+        std::string usage = c.usage;
+        // The synopsis: the lines up to the first that does not continue it.
+        std::string synopsis;
+        size_t pos = 0;
+        while (pos < usage.size()) {
+            size_t end = usage.find('\n', pos);
+            std::string line = usage.substr(pos, end - pos);
+            if (pos > 0 && line.rfind("       ", 0) != 0) break;
+            line = line.substr(std::min<size_t>(7, line.size()));  // "usage: " or its indent
+            synopsis += "  " + line + "\n";
+            if (end == std::string::npos) break;
+            pos = end + 1;
+        }
+        out += synopsis;
+    }
+    out += "  gamehost --version\n"
+           "`gamehost COMMAND --help` describes one command and its options.\n";
+    return out;
+}
+
+
 
 // "--name value" pairs and bare "--flag"s after the command word.
 class Arguments {
 public:
-    Arguments(int argc, char** argv, int first, const std::vector<std::string>& flags) {
-        for (int i = first; i < argc; ++i) {
-            std::string a = argv[i];
+    Arguments(int argc, char** argv, int first, const std::vector<std::string>& flags,
+              const std::vector<std::string>* valued = nullptr)
+        : Arguments(std::vector<std::string>(argv + std::min(first, argc), argv + argc), flags,
+                    valued) {}
+    // With `valued`, an option that is neither a flag nor one of them is refused by name.
+    Arguments(const std::vector<std::string>& words, const std::vector<std::string>& flags,
+              const std::vector<std::string>* valued = nullptr) {
+        for (size_t i = 0; i < words.size(); ++i) {
+            const std::string& a = words[i];
             if (a.rfind("--", 0) != 0) throw UsageError("unexpected argument '" + a + "'");
             std::string name = a.substr(2);
             bool isFlag = std::find(flags.begin(), flags.end(), name) != flags.end();
+            if (!isFlag && valued &&
+                std::find(valued->begin(), valued->end(), name) == valued->end())
+                throw UsageError("unknown option " + a);
             if (isFlag) {
                 values_[name] = "";
             } else {
-                if (i + 1 >= argc) throw UsageError("--" + name + " needs a value");
-                values_[name] = argv[++i];
+                if (i + 1 >= words.size()) throw UsageError("--" + name + " needs a value");
+                values_[name] = words[++i];
             }
         }
     }
@@ -141,7 +234,14 @@ std::optional<StartupRun::Options> ParseStartupRun(Arguments& args) {
     return run;
 }
 
-int Run(Arguments args) {
+const std::vector<std::string> kRunFlags = {"print-tree", "progress", "uncapped", "window"};
+const std::vector<std::string> kRunOptions = {
+    "package",    "data",  "frames",           "seconds",
+    "screen",     "language", "reachability",  "device-id",
+    "screenshot", "input", "exit-after-startup", "frames-after-startup",
+    "timeout"};
+
+int Run(Arguments args, const RunHooks& hooks = {}) {
     HostSession::Options options;
     if (!args.Has("package")) throw UsageError("run needs --package DIR");
     options.package = args.Take("package");
@@ -196,8 +296,10 @@ int Run(Arguments args) {
     session.Boot();
     engine::Engine& engine = session.GetEngine();
     Presentation presentation(engine, shown);
+    if (hooks.booted) hooks.booted(session);
     if (startupRun) {
         startupRun->onStartup = [&presentation] { presentation.StartInput(); };
+        startupRun->eachFrame = hooks.eachFrame;
         int status = StartupRun::Run(session, *startupRun);
         presentation.Finish();
         if (printTree) std::cout << session.DescribeTree() << std::flush;
@@ -210,7 +312,10 @@ int Run(Arguments args) {
     } else {
         std::signal(SIGINT, [](int) { interrupted = 1; });
         std::signal(SIGTERM, [](int) { interrupted = 1; });
-        engine.RunRealtime([] { return interrupted != 0; });
+        engine.RunRealtime([&hooks] {
+            if (hooks.eachFrame) hooks.eachFrame();
+            return interrupted != 0;
+        });
     }
     presentation.Finish();
     if (printTree) std::cout << session.DescribeTree() << std::flush;
@@ -220,7 +325,8 @@ int Run(Arguments args) {
 int Pack(int argc, char** argv) {
     if (argc < 3 || std::string(argv[2]).rfind("--", 0) == 0)
         throw UsageError("pack needs the source tree: gamehost pack SRC --out DIR");
-    Arguments args(argc, argv, 3, {"bytecode"});
+    static const std::vector<std::string> valued = {"out"};
+    Arguments args(argc, argv, 3, {"bytecode"}, &valued);
     if (!args.Has("out")) throw UsageError("pack needs --out DIR");
     ContentPacker::Options options;
     options.source = argv[2];
@@ -235,7 +341,14 @@ int Pack(int argc, char** argv) {
 
 // For the script authors' language server; cheap enough to run on every build.
 int Annotations(Arguments args) {
-    if (!args.Has("out")) throw UsageError("annotations needs --out DIR");
+    if (args.Has("luacheck")) {
+        std::filesystem::path file = args.Take("luacheck");
+        args.ExpectNoneLeft();
+        WriteLuacheckConfig(file);
+        std::cout << "wrote the luacheck configuration " << file.string() << "\n";
+        return 0;
+    }
+    if (!args.Has("out")) throw UsageError("annotations needs --out DIR or --luacheck FILE");
     std::filesystem::path out = args.Take("out");
     args.ExpectNoneLeft();
     size_t written = engine::lua::WriteAnnotations(engine::TypeRegistry::Instance(), out);
@@ -243,38 +356,84 @@ int Annotations(Arguments args) {
     return 0;
 }
 
-// Serve reports a bad command line as std::invalid_argument.
-int ServeCommand(int argc, char** argv) {
+// These commands report a bad command line as std::invalid_argument.
+template <typename F>
+int WithUsageErrors(F&& run) {
     try {
-        return Serve(argc, argv);
+        return run();
     } catch (const std::invalid_argument& e) {
         throw UsageError(e.what());
     }
 }
 
+bool AsksForHelp(int argc, char** argv) {
+    for (int i = 2; i < argc; ++i)
+        if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") return true;
+    return false;
+}
+
+int Dispatch(const std::string& command, int argc, char** argv) {
+    if (command == "run")
+        return Run(Arguments(std::vector<std::string>(argv + 2, argv + argc), kRunFlags,
+                             &kRunOptions));
+    if (command == "dev") return Dev(argc, argv);
+    if (command == "new") return NewGame(argc, argv);
+    if (command == "pack") return Pack(argc, argv);
+    static const std::vector<std::string> annotationOptions = {"out", "luacheck"};
+    if (command == "annotations")
+        return Annotations(Arguments(argc, argv, 2, {}, &annotationOptions));
+    if (command == "serve") return WithUsageErrors([&] { return Serve(argc, argv); });
+    if (command == "demo") {
+        static const std::vector<std::string> none;
+        Arguments args(argc, argv, 2, {"window"}, &none);
+        bool window = args.Has("window");
+        args.Take("window");
+        args.ExpectNoneLeft();
+        return Demo(window);
+    }
+    if (command == "gameserver") return WithUsageErrors([&] { return RunGameServer(argc, argv); });
+    if (command == "analytics")
+        return WithUsageErrors([&] { return AnalyticsCommand(argc, argv, std::cout); });
+    throw std::logic_error("no handler for the command " + command);
+}
+
 }  // namespace
 
+int RunHostCommand(const std::vector<std::string>& options, const RunHooks& hooks) {
+    return Run(Arguments(options, kRunFlags, &kRunOptions), hooks);
+}
+
 int RunCommandLine(int argc, char** argv) {
-    if (argc < 2 || std::string(argv[1]) == "--help" || std::string(argv[1]) == "help") {
-        std::fputs(kUsage, argc < 2 ? stderr : stdout);
-        return argc < 2 ? 2 : 0;
+    std::string first = argc < 2 ? "" : argv[1];
+    if (argc < 2) {
+        std::fputs(Overview().c_str(), stderr);
+        return 2;
     }
-    std::string command = argv[1];
+    if (first == "--help" || first == "-h" || first == "help") {
+        const CommandHelp* about = argc > 2 ? FindCommand(argv[2]) : nullptr;
+        std::fputs(about ? about->usage : Overview().c_str(), stdout);
+        return 0;
+    }
+    if (first == "--version") {
+        std::cout << VersionText();
+        return 0;
+    }
+    const CommandHelp* command = FindCommand(first);
+    if (!command) {
+        std::cerr << "gamehost: unknown command '" << first << "'\n" << Overview();
+        return 2;
+    }
+    if (AsksForHelp(argc, argv)) {
+        std::fputs(command->usage, stdout);
+        return 0;
+    }
     try {
-        if (command == "run")
-            return Run(Arguments(argc, argv, 2, {"print-tree", "progress", "uncapped", "window"}));
-        if (command == "pack") return Pack(argc, argv);
-        if (command == "annotations") return Annotations(Arguments(argc, argv, 2, {}));
-        if (command == "serve") return ServeCommand(argc, argv);
-        if (command == "demo") return Demo(Arguments(argc, argv, 2, {"window"}).Has("window"));
-        if (command == "gameserver") return RunGameServer(argc, argv);
-        if (command == "analytics") return AnalyticsCommand(argc, argv, std::cout);
-        throw UsageError("unknown command '" + command + "'");
+        return Dispatch(first, argc, argv);
     } catch (const UsageError& e) {
-        std::cerr << "gamehost: " << e.what() << "\n" << kUsage;
+        std::cerr << "gamehost " << first << ": " << e.what() << "\n" << command->usage;
         return 2;
     } catch (const std::exception& e) {
-        std::cerr << "gamehost: " << e.what() << "\n";
+        std::cerr << "gamehost " << first << ": " << e.what() << "\n";
         return 1;
     }
 }

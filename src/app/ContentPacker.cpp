@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
+#include <span>
+#include <string_view>
 #include <stdexcept>
 
 #include "engine/assets/AssetBundleManifest.h"
@@ -15,6 +17,7 @@
 #include "engine/assets/Texture2D.h"
 #include "engine/assets/VideoClip.h"
 #include "engine/core/SceneLoader.h"
+#include "engine/core/Text.h"
 #include "engine/io/FileUtil.h"
 #include "engine/lua/BaseScripts.h"
 #include "engine/lua/Bytecode.h"
@@ -71,11 +74,7 @@ bool EndsWith(const std::string& s, const std::string& suffix) {
            s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
+using engine::Lower;
 
 std::string Extension(const std::string& path) {
     std::string file = path.substr(path.rfind('/') + 1);
@@ -390,10 +389,79 @@ std::string JoinLines(const std::vector<std::string>& lines) {
     return out;
 }
 
+bool SameBytes(const fs::path& file, std::span<const uint8_t> bytes) {
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec) || fs::file_size(file, ec) != bytes.size() || ec)
+        return false;
+    std::vector<uint8_t> old = engine::file::ReadAll(file);
+    return std::equal(old.begin(), old.end(), bytes.begin(), bytes.end());
+}
+
+// A durable write costs a sync; output that already holds these bytes is left as it is, which
+// also keeps its time stamp for tools that watch the tree.
+bool WriteIfChanged(const fs::path& file, std::span<const uint8_t> bytes) {
+    if (SameBytes(file, bytes)) return false;
+    engine::file::WriteAtomic(file, bytes);
+    return true;
+}
+
+bool WriteIfChanged(const fs::path& file, std::string_view text) {
+    return WriteIfChanged(file,
+                          std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
 void CopyFile(const fs::path& from, const fs::path& to) {
     engine::file::CreateDirectories(to.parent_path());
-    engine::file::WriteAtomic(to, engine::file::ReadAll(from));
+    WriteIfChanged(to, engine::file::ReadAll(from));
 }
+
+// What an earlier incremental run wrote: per output file, a digest of everything that went
+// into it, and the size and time stamp it was left with, so that a file changed behind the
+// packer's back is written again.
+class PackState {
+public:
+    explicit PackState(fs::path file) : file_(std::move(file)) {
+        std::error_code ec;
+        if (!fs::exists(file_, ec)) return;
+        try {
+            state_ = nlohmann::json::parse(engine::file::ReadText(file_));
+        } catch (const std::exception&) {
+            state_ = nlohmann::json::object();  // a damaged state only costs a full pack
+        }
+        if (!state_.is_object()) state_ = nlohmann::json::object();
+    }
+
+    // The remembered digest of `output`'s content, when it still stands as it was left.
+    std::optional<std::string> Digest(const std::string& name, const fs::path& output,
+                                      const std::string& key) const {
+        auto it = state_.find(name);
+        if (it == state_.end() || !it->is_object() || it->value("key", "") != key)
+            return std::nullopt;
+        std::error_code ec;
+        auto size = fs::file_size(output, ec);
+        if (ec || size != it->value("size", uint64_t{0}) || Stamp(output) != it->value("stamp", ""))
+            return std::nullopt;
+        return it->value("md5", "");
+    }
+    void Remember(const std::string& name, const fs::path& output, const std::string& key,
+                  const std::string& md5) {
+        state_[name] = {{"key", key},
+                        {"md5", md5},
+                        {"size", fs::file_size(output)},
+                        {"stamp", Stamp(output)}};
+    }
+    void Save() const { WriteIfChanged(file_, state_.dump(1)); }
+
+private:
+    static std::string Stamp(const fs::path& file) {
+        std::error_code ec;
+        auto t = fs::last_write_time(file, ec);
+        return ec ? "" : std::to_string(t.time_since_epoch().count());
+    }
+
+    fs::path file_;
+    nlohmann::json state_ = nlohmann::json::object();
+};
 
 // A folder that only the pack step writes. Files of an earlier run whose source is gone
 // would otherwise linger there, listed by nobody, and still be served or extracted.
@@ -430,7 +498,8 @@ public:
           hasScripts_(HasScriptFolder(src_)),
           report_(Layout(options, settings_)),
           game_(report_.gameFolder),
-          data_(report_.dataFolder) {}
+          data_(report_.dataFolder),
+          state_(options.out / ".pack-state.json") {}
 
     ContentPacker::Report Run() {
         AddScriptKeys();
@@ -446,6 +515,7 @@ public:
         WritePackage();
         game_.RemoveTheRest();
         data_.RemoveTheRest();
+        if (options_.incremental) state_.Save();
         std::string scripts =
             hasScripts_ ? ", " + std::to_string(report_.scripts) + " scripts" : "";
         Say("pack: " + std::to_string(report_.assets) + " assets" + scripts + " in " +
@@ -631,21 +701,60 @@ private:
         return manifest;
     }
 
+    // Everything a bundle's bytes follow from: its table of contents and its payloads.
+    static std::string BundleKey(const std::vector<Asset*>& members) {
+        std::vector<engine::BundleAssetRecord> records;
+        std::string all;
+        for (const Asset* a : members) {
+            records.push_back(a->record);
+            all += host::Util::MD5(std::string(a->payload.begin(), a->payload.end()));
+        }
+        return host::Util::MD5(engine::BundleWriter::TableOfContents(records) + all);
+    }
+
     void WriteBundles() {
         size_t done = 0;
         for (auto& [bundle, members] : bundles_) {
+            fs::path file = game_.Write(bundle);
+            report_.bundles.push_back(bundle);
+            std::string progress = "pack: bundle " + std::to_string(++done) + "/" +
+                                   std::to_string(bundles_.size()) + " " + bundle + " (" +
+                                   std::to_string(members.size()) + " assets)";
+            std::string key;
+            if (options_.incremental) {
+                key = BundleKey(members);
+                if (auto md5 = state_.Digest(bundle, file, key)) {
+                    digests_[bundle] = *md5;
+                    Say(progress + ", unchanged");
+                    continue;
+                }
+            }
             engine::BundleWriter writer;
             for (Asset* a : members) writer.Add(std::move(a->record), std::move(a->payload));
-            writer.Write(game_.Write(bundle));
-            report_.bundles.push_back(bundle);
-            Say("pack: bundle " + std::to_string(++done) + "/" + std::to_string(bundles_.size()) +
-                " " + bundle + " (" + std::to_string(members.size()) + " assets)");
+            std::string before = Md5IfExists(file);
+            writer.Write(file);
+            std::string after = host::Util::MD5File(file.string());
+            digests_[bundle] = after;
+            if (after != before) report_.changed.push_back(bundle);
+            if (options_.incremental) state_.Remember(bundle, file, key, after);
+            Say(progress);
         }
+    }
+
+    static std::string Md5IfExists(const fs::path& file) {
+        std::error_code ec;
+        return fs::is_regular_file(file, ec) ? host::Util::MD5File(file.string()) : "";
+    }
+
+    std::string VersionLineOf(const std::string& name, const fs::path& file) const {
+        auto it = digests_.find(name);
+        if (it == digests_.end()) return VersionLine(name, file);
+        return name + "|" + it->second + "|" + std::to_string(fs::file_size(file));
     }
 
     void WriteLooseScripts() {
         for (const auto& [name, script] : loose_) {
-            engine::file::WriteAtomic(game_.Write(name), script.payload);
+            if (WriteIfChanged(game_.Write(name), script.payload)) report_.changed.push_back(name);
             report_.looseFiles.push_back(name);
         }
         if (!loose_.empty()) Say("pack: " + std::to_string(loose_.size()) + " loose scripts");
@@ -653,10 +762,25 @@ private:
 
     void WriteSingle(const std::string& bundle, engine::BundleAssetRecord record,
                      const std::string& content) {
+        fs::path file = game_.Write(bundle);
+        report_.bundles.push_back(bundle);
+        std::string key = host::Util::MD5(record.name + "|" + record.type + "|" + record.entry +
+                                          "|" + content);
+        if (options_.incremental) {
+            if (auto md5 = state_.Digest(bundle, file, key)) {
+                digests_[bundle] = *md5;
+                Say("pack: " + bundle + ", unchanged");
+                return;
+            }
+        }
         engine::BundleWriter writer;
         writer.Add(std::move(record), std::vector<uint8_t>(content.begin(), content.end()));
-        writer.Write(game_.Write(bundle));
-        report_.bundles.push_back(bundle);
+        std::string before = Md5IfExists(file);
+        writer.Write(file);
+        std::string after = host::Util::MD5File(file.string());
+        digests_[bundle] = after;
+        if (after != before) report_.changed.push_back(bundle);
+        if (options_.incremental) state_.Remember(bundle, file, key, after);
         Say("pack: " + bundle);
     }
 
@@ -695,13 +819,13 @@ private:
     void WriteVersionLists() {
         std::vector<std::string> gameLines, addLines, dataLines;
         for (const std::string& b : Served()) {
-            gameLines.push_back(VersionLine(b, game_ / b));
+            gameLines.push_back(VersionLineOf(b, game_ / b));
             if (IsAddOn(b)) addLines.push_back(gameLines.back());
         }
         for (const auto& [name, file] : dataFiles_) dataLines.push_back(VersionLine(name, file));
-        engine::file::WriteAtomic(game_.Write(host::GameConst::FileData), JoinLines(gameLines));
-        engine::file::WriteAtomic(game_.Write(host::GameConst::AddFileData), JoinLines(addLines));
-        engine::file::WriteAtomic(data_.Write(host::GameConst::FileDataTxt), JoinLines(dataLines));
+        WriteIfChanged(game_.Write(host::GameConst::FileData), JoinLines(gameLines));
+        WriteIfChanged(game_.Write(host::GameConst::AddFileData), JoinLines(addLines));
+        WriteIfChanged(data_.Write(host::GameConst::FileDataTxt), JoinLines(dataLines));
     }
 
     void WriteRemoteConfig() const {
@@ -710,7 +834,7 @@ private:
         if (fs::exists(src_ / "config.txt"))
             CopyFile(src_ / "config.txt", out);
         else
-            engine::file::WriteAtomic(
+            WriteIfChanged(
                 out, "GameVersion@1\nGAMECHANNEL@1\nGAMERESOURCES1@" + settings_.resources + "\n");
     }
 
@@ -748,6 +872,8 @@ private:
     std::map<std::string, std::vector<Asset*>> bundles_;
     std::map<std::string, std::string> bundleOfPath_;
     std::vector<std::pair<std::string, fs::path>> dataFiles_;
+    PackState state_;
+    std::map<std::string, std::string> digests_;  // bundles' MD5s, known once written or kept
 };
 
 }  // namespace

@@ -35,6 +35,9 @@ public:
         bool bytecode = false;
         // One line per step of the work; null for silence.
         std::function<void(const std::string&)> progress;
+        // Keeps what an earlier run into the same OUT wrote wherever its inputs are unchanged
+        // (OUT/.pack-state.json remembers them), so that an edit costs one bundle, not a tree.
+        bool incremental = false;
     };
     struct Report {
         std::vector<std::string> bundles;  // every bundle written, index and config included
@@ -46,6 +49,8 @@ public:
         std::filesystem::path gameFolder;
         std::filesystem::path dataFolder;
         std::filesystem::path package;
+        // Served files (bundles, loose scripts) whose bytes differ from what OUT held before.
+        std::vector<std::string> changed;
     };
 
     explicit ContentPacker(Options options) : options_(std::move(options)) {}

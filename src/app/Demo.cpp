@@ -9,16 +9,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <regex>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "app/ContentPacker.h"
-#include "app/GameServer.h"
-#include "app/StaticServer.h"
-#include "engine/io/FileUtil.h"
+#include "app/DevTree.h"
 
 extern char** environ;
 
@@ -27,34 +22,6 @@ namespace app {
 namespace fs = std::filesystem;
 
 namespace {
-
-void Pack(const fs::path& source, const fs::path& out) {
-    ContentPacker::Options options;
-    options.source = source;
-    options.out = out;
-    ContentPacker(options).Run();
-}
-
-// The package asks the resource server named in its settings file.
-void PointAt(const fs::path& package, const std::string& baseUrl) {
-    fs::path setting = package / "assets" / "GameSetting.xml";
-    std::string text = engine::file::ReadText(setting);
-    text = std::regex_replace(text, std::regex(R"(server="[^"]*")"), "server=\"" + baseUrl + "\"");
-    engine::file::WriteAtomic(setting, text);
-}
-
-// The demo's scripts find their game server in the remote configuration, which every start
-// fetches afresh.
-void AnnounceGameServer(const fs::path& serverRoot, uint16_t port) {
-    for (const auto& entry : fs::directory_iterator(serverRoot)) {
-        fs::path config = entry.path() / "config.txt";
-        if (!entry.is_directory() || !fs::exists(config)) continue;
-        std::string text = engine::file::ReadText(config);
-        if (!text.empty() && text.back() != '\n') text += '\n';
-        engine::file::WriteAtomic(config,
-                                  text + "DemoGameServer@127.0.0.1:" + std::to_string(port) + "\n");
-    }
-}
 
 volatile std::sig_atomic_t hostPid = 0;
 
@@ -101,36 +68,33 @@ int Demo(bool window) {
     fs::path work = fs::temp_directory_path() / ("gamehost-demo-" + std::to_string(::getpid()));
     fs::remove_all(work);
     std::cerr << "gamehost demo: packing " << source.string() << "\n";
-    Pack(source, work / "v1");
+    PackTree(source, work / "v1", false);
     // The second version changes one text, so the second start downloads exactly its bundle.
     fs::copy(source, work / "src2", fs::copy_options::recursive);
     std::ofstream(work / "src2" / "assets" / "texts" / "greeting.txt", std::ios::app)
         << " (updated from the resource server)";
-    Pack(work / "src2", work / "v2");
+    PackTree(work / "src2", work / "v2", false);
 
-    asio::io_context io;
-    GameServer gameServer(io, "127.0.0.1", 0, [](const std::string&) {});
-    std::thread gameServerThread([&io] { io.run(); });
-    AnnounceGameServer(work / "v1" / "server", gameServer.Port());
-    AnnounceGameServer(work / "v2" / "server", gameServer.Port());
-    std::cerr << "gamehost demo: game server at 127.0.0.1:" << gameServer.Port() << "\n";
-
-    StaticServer server(work / "v1" / "server");
-    server.Start("127.0.0.1", 0);
-    PointAt(work / "v1" / "package", server.BaseUrl());
+    DevServices services;
+    if (auto key = ReadDevSettings(source).gameServerKey) {
+        uint16_t port = services.StartGameServer();
+        for (const char* version : {"v1", "v2"})
+            AnnounceInConfig(work / version / "server", *key, "127.0.0.1:" + std::to_string(port));
+        std::cerr << "gamehost demo: game server at 127.0.0.1:" << port << "\n";
+    }
+    services.Serve(work / "v1" / "server");
+    PointAt(work / "v1" / "package", services.BaseUrl());
     std::cerr << "gamehost demo: serving " << (work / "v1" / "server").string() << " at "
-              << server.BaseUrl() << "\n";
+              << services.BaseUrl() << "\n";
 
     std::cerr << "gamehost demo: first start: extract the packaged resources, check versions\n";
     int status = RunHost(work / "v1" / "package", work / "data", window, false);
     if (status == 0) {
-        server.SetRoot(work / "v2" / "server");
+        services.SetRoot(work / "v2" / "server");
         std::cerr << "gamehost demo: the server now holds a changed bundle; second start\n";
         status = RunHost(work / "v1" / "package", work / "data", window, true);
     }
-    server.Stop();
-    io.stop();
-    gameServerThread.join();
+    services.Stop();
     fs::remove_all(work);
     if (status == 0) std::cerr << "gamehost demo: done\n";
     return status;

@@ -45,7 +45,7 @@ ServerOptions Parse(int argc, char** argv) {
         else if (name == "--seconds")
             o.seconds = Number("seconds", value, 0, 1e9);
         else
-            throw std::invalid_argument("gameserver: unknown option " + name);
+            throw std::invalid_argument("unknown option " + name);
     }
     return o;
 }
@@ -53,14 +53,7 @@ ServerOptions Parse(int argc, char** argv) {
 }  // namespace
 
 int RunGameServer(int argc, char** argv) {
-    ServerOptions o;
-    try {
-        o = Parse(argc, argv);
-    } catch (const std::invalid_argument& e) {
-        std::cerr << "gamehost: " << e.what()
-                  << "\nusage: gamehost gameserver [--host 127.0.0.1] [--port N] [--seconds S]\n";
-        return 2;
-    }
+    ServerOptions o = Parse(argc, argv);  // std::invalid_argument for a bad command line
     asio::io_context io;
     auto log = [](const std::string& line) { std::cerr << line << "\n"; };
     std::unique_ptr<GameServer> listening;

@@ -7,7 +7,7 @@
 
 #include "app/HostSession.h"
 #include "host/core/AppFacade.h"
-#include "host/core/MainGameMgr.h"
+#include "host/startup/MainGameMgr.h"
 
 namespace app {
 
@@ -33,6 +33,7 @@ int StartupRun::Run(HostSession& session, const Options& options) {
     auto last = begin;
     while (!engine.QuitRequested()) {
         if (interrupted) return 130;
+        if (options.eachFrame) options.eachFrame();
         auto frameStart = Clock::now();
         engine.Step(std::chrono::duration<float>(frameStart - last).count());
         last = frameStart;

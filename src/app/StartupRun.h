@@ -24,6 +24,8 @@ public:
         std::optional<int> framesAfterStartup;
         // Called once the start-up has finished, before the frames that follow it.
         std::function<void()> onStartup;
+        // Called between frames of the real-time part, e.g. to watch files.
+        std::function<void()> eachFrame;
     };
 
     // 0 once finished; 3, with a message on stderr, when the time-out came first; 130 when

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "host/core/Notice.h"
-#include "host/core/PreloadViewData.h"
+#include "host/startup/PreloadViewData.h"
 
 namespace app {
 

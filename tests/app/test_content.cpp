@@ -21,8 +21,8 @@
 #include "engine/lua/Bytecode.h"
 #include "host/core/AppFacade.h"
 #include "host/core/GameConst.h"
-#include "host/core/MainGameMgr.h"
 #include "host/resources/AssetGameMgr.h"
+#include "host/startup/MainGameMgr.h"
 #include "host/util/Util.h"
 #include "support/LogCapture.h"
 

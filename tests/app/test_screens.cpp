@@ -15,7 +15,7 @@
 #include "engine/render/ScreenRenderer.h"
 #include "host/core/AppFacade.h"
 #include "host/core/GameConst.h"
-#include "host/core/MainGameMgr.h"
+#include "host/startup/MainGameMgr.h"
 #include "support/RunCommand.h"
 
 namespace {

@@ -15,13 +15,13 @@
 #include "host/core/AppFacade.h"
 #include "host/core/GameConfig.h"
 #include "host/core/GameConst.h"
-#include "host/core/MainGameMgr.h"
 #include "host/core/Notice.h"
-#include "host/core/PreloadMediator.h"
-#include "host/core/PreloadViewData.h"
-#include "host/core/ThreadEvent.h"
-#include "host/core/ThreadGameMgr.h"
 #include "host/script/LuaGameMgr.h"
+#include "host/startup/MainGameMgr.h"
+#include "host/startup/PreloadMediator.h"
+#include "host/startup/PreloadViewData.h"
+#include "host/startup/ThreadEvent.h"
+#include "host/startup/ThreadGameMgr.h"
 #include "host/ui/PreloadView.h"
 
 namespace {

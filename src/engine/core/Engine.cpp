@@ -20,6 +20,7 @@ Engine::~Engine() {
     // Hooks of the last objects may still ask for the current engine.
     Engine* saved = current_;
     current_ = this;
+    extensions_.clear();
     while (!roots_.empty()) DestroyNow(roots_.back().get());
     tasks_.StopAll(nullptr);
     current_ = saved == this ? previous_ : saved;
@@ -224,6 +225,7 @@ void Engine::Step(float unscaledDelta) {
 
     RunStarts();
     ForEachLive([this](Component& c) { Guarded(&c, "Update", [&] { c.Update(); }); });
+    RunPhase(FramePhase::AfterUpdate);
     tasks_.RunDue();
     ForEachLive([this](Component& c) { Guarded(&c, "LateUpdate", [&] { c.LateUpdate(); }); });
     RunPhase(FramePhase::UiLayoutAndRender);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <typeindex>
 #include <string>
 #include <vector>
 
@@ -10,9 +12,9 @@
 
 namespace engine {
 
-// Extra work slotted into the fixed frame order by other engine parts (input dispatch, UI
-// layout and rendering).
-enum class FramePhase { Input, UiLayoutAndRender };
+// Extra work slotted into the fixed frame order by other engine parts (input dispatch, value
+// tweens right after the components' update, UI layout and rendering).
+enum class FramePhase { Input, AfterUpdate, UiLayoutAndRender };
 
 // Owns the scene graph and runs the frame:
 //  1 time, 2 input, 3 fixed steps, 4 start hooks, 5 update, 6 frame tasks and invocations,
@@ -87,6 +89,20 @@ public:
     void SetApplicationPaused(bool paused);
     bool IsApplicationPaused() const { return paused_; }
 
+    // Per-engine state of another engine part (the tween manager), made on first use with the
+    // engine and destroyed with it, before the scene graph goes.
+    template <class T>
+    T& Extension() {
+        auto& slot = extensions_[std::type_index(typeid(T))];
+        if (!slot) slot = std::make_shared<T>(*this);
+        return *static_cast<T*>(slot.get());
+    }
+    template <class T>
+    T* FindExtension() const {
+        auto it = extensions_.find(std::type_index(typeid(T)));
+        return it == extensions_.end() ? nullptr : static_cast<T*>(it->second.get());
+    }
+
     // Nodes and components created since BeginBuild get their creation hooks at EndBuild, so a
     // template's components see the whole tree when they wake.
     void BeginBuild();
@@ -146,6 +162,7 @@ private:
     };
     std::vector<SceneHandler> sceneHandlers_;
     int nextId_ = 1;
+    std::map<std::type_index, std::shared_ptr<void>> extensions_;
 };
 
 // Time of the current engine.

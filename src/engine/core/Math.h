@@ -26,9 +26,32 @@ struct Vector3 {
     bool operator==(const Vector3&) const = default;
 };
 
+struct Vector4 {
+    float x = 0, y = 0, z = 0, w = 0;
+    bool operator==(const Vector4&) const = default;
+};
+
+// A rotation; the default is no rotation.
+struct Quaternion {
+    float x = 0, y = 0, z = 0, w = 1;
+    bool operator==(const Quaternion&) const = default;
+};
+
 struct Color {
     float r = 1, g = 1, b = 1, a = 1;
     bool operator==(const Color&) const = default;
+};
+
+// An axis-aligned box by its centre and half its size.
+struct Bounds {
+    Vector3 center, extents;
+    bool operator==(const Bounds&) const = default;
+};
+
+// Margins inside a rectangle, in UI units.
+struct RectOffset {
+    int left = 0, right = 0, top = 0, bottom = 0;
+    bool operator==(const RectOffset&) const = default;
 };
 
 }  // namespace engine

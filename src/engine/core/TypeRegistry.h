@@ -169,6 +169,18 @@ struct ValueTraits<const TypeInfo*> {
     }
 };
 
+// An argument that did not convert, by its position among the parameters (0 is the first), so
+// that the message can name the parameter.
+class ArgumentError : public std::invalid_argument {
+public:
+    ArgumentError(size_t index, const std::string& what)
+        : std::invalid_argument("argument " + std::to_string(index + 1) + ": " + what),
+          index(index),
+          reason(what) {}
+    size_t index;
+    std::string reason;
+};
+
 namespace detail {
 
 inline PropertyInfo MakeProperty(const std::string& name, TypeNameFn typeName, bool isStatic) {
@@ -220,13 +232,24 @@ decltype(auto) Arg(const Value& v) {
         return ValueTraits<Bare<A>>::From(v);
 }
 
+template <class A>
+decltype(auto) ArgAt(std::span<const Value> args, size_t i) {
+    try {
+        return Arg<A>(args[i]);
+    } catch (const ArgumentError&) {
+        throw;
+    } catch (const std::invalid_argument& e) {
+        throw ArgumentError(i, e.what());
+    }
+}
+
 template <class R, class... A, class F, size_t... I>
 Value CallWith(F& fn, std::span<const Value> args, std::index_sequence<I...>) {
     if constexpr (std::is_void_v<R>) {
-        fn(Arg<A>(args[I])...);
+        fn(ArgAt<A>(args, I)...);
         return {};
     } else {
-        return ValueTraits<Bare<R>>::To(fn(Arg<A>(args[I])...));
+        return ValueTraits<Bare<R>>::To(fn(ArgAt<A>(args, I)...));
     }
 }
 
@@ -503,6 +526,19 @@ public:
             std::memcpy(o.plainTarget, &fn, sizeof fn);
             o.plainCall = &detail::MemberPlain<T, const C, M, R, A...>;
         }
+        return AddOverload(name, false, std::move(o));
+    }
+    // An operation written as a free function whose first parameter is the instance: how a
+    // library adds operations to a type declared elsewhere (tween shortcuts on nodes).
+    template <class R, class S, class... A>
+    requires std::is_base_of_v<S, T> TypeBuilder& Method(const std::string& name,
+                                                         R (*fn)(S*, A...)) {
+        OverloadInfo o = detail::DescribeOverload<R, A...>();
+        o.call = [fn, n = info_.name](Object* self, std::span<const Value> args) {
+            S* t = detail::SelfAs<T>(self, n);
+            auto bound = [t, fn](auto&&... a) -> R { return fn(t, std::forward<decltype(a)>(a)...); };
+            return detail::CallWith<R, A...>(bound, args, std::index_sequence_for<A...>{});
+        };
         return AddOverload(name, false, std::move(o));
     }
     template <class R, class... A>

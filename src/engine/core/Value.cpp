@@ -1,14 +1,12 @@
 #include "engine/core/Value.h"
 
+#include <cmath>
+
 namespace engine {
 namespace {
 
 [[noreturn]] void Mismatch(const char* expected, const Value& v) {
     throw std::invalid_argument(std::string("expected ") + expected + ", got " + v.KindName());
-}
-
-float Element(const ValueList& list, size_t i, float def) {
-    return i < list.size() ? static_cast<float>(list[i].AsNumber()) : def;
 }
 
 }  // namespace
@@ -88,29 +86,118 @@ const char* Value::KindName() const {
             return IsNil() ? "destroyed object" : "object";
         case 6:
             return "list";
+        case 8:
+            return ValueStruct::KindName(std::get<ValueStruct>(data).kind);
         default:
             return IsObject() ? "object" : "value";
     }
 }
 
-Vector2 ValueTraits<Vector2>::From(const Value& v) {
-    const ValueList& l = v.AsList();
-    return {Element(l, 0, 0), Element(l, 1, 0)};
+const char* ValueStruct::KindName(ValueKind kind) {
+    static const char* const kNames[] = {"Vector2", "Vector3", "Vector4", "Quaternion",
+                                         "Color",   "Rect",    "Bounds",  "RectOffset"};
+    return kNames[static_cast<int>(kind)];
 }
 
-Vector3 ValueTraits<Vector3>::From(const Value& v) {
-    const ValueList& l = v.AsList();
-    return {Element(l, 0, 0), Element(l, 1, 0), Element(l, 2, 0)};
+int ValueStruct::Count(ValueKind kind) {
+    static const int kCounts[] = {2, 3, 4, 4, 4, 4, 6, 4};
+    return kCounts[static_cast<int>(kind)];
 }
 
-Rect ValueTraits<Rect>::From(const Value& v) {
-    const ValueList& l = v.AsList();
-    return {Element(l, 0, 0), Element(l, 1, 0), Element(l, 2, 0), Element(l, 3, 0)};
+const char* const* ValueStruct::FieldNames(ValueKind kind) {
+    static const char* const kXyzw[] = {"x", "y", "z", "w"};
+    static const char* const kRgba[] = {"r", "g", "b", "a"};
+    static const char* const kRect[] = {"x", "y", "width", "height"};
+    static const char* const kBounds[] = {"center", "extents"};
+    static const char* const kOffset[] = {"left", "right", "top", "bottom"};
+    switch (kind) {
+        case ValueKind::Color:
+            return kRgba;
+        case ValueKind::Rect:
+            return kRect;
+        case ValueKind::Bounds:
+            return kBounds;
+        case ValueKind::RectOffset:
+            return kOffset;
+        default:
+            return kXyzw;
+    }
 }
 
-Color ValueTraits<Color>::From(const Value& v) {
-    const ValueList& l = v.AsList();
-    return {Element(l, 0, 1), Element(l, 1, 1), Element(l, 2, 1), Element(l, 3, 1)};
+namespace detail {
+namespace {
+
+bool IsVector(ValueKind k) {
+    return k == ValueKind::Vector2 || k == ValueKind::Vector3 || k == ValueKind::Vector4;
+}
+
+// A list as templates write the value: exactly its numbers, except that a colour may leave out
+// its alpha and vectors convert between sizes as the vector types do.
+bool ListFits(const ValueList& list, ValueKind kind) {
+    size_t n = static_cast<size_t>(ValueStruct::Count(kind));
+    bool fits = list.size() == n || (kind == ValueKind::Color && list.size() == 3) ||
+                (IsVector(kind) && list.size() >= 2 && list.size() <= 4);
+    if (!fits) return false;
+    for (const Value& e : list)
+        if (!e.IsNumber()) return false;
+    return true;
+}
+
+std::string Found(const Value& v) {
+    if (const ValueStruct* s = v.AsStruct()) return std::string("a ") + ValueStruct::KindName(s->kind);
+    if (v.IsList()) {
+        const ValueList& l = v.AsList();
+        if (l.empty()) return "a table without its fields";
+        return "a list of " + std::to_string(l.size()) + " values";
+    }
+    return std::string("a ") + v.KindName();
+}
+
+}  // namespace
+
+bool AcceptsStruct(const Value& v, ValueKind kind) {
+    if (const ValueStruct* s = v.AsStruct())
+        return s->kind == kind || (IsVector(kind) && IsVector(s->kind));
+    return v.IsList() && ListFits(v.AsList(), kind);
+}
+
+void ReadStruct(const Value& v, ValueKind kind, float* out) {
+    int n = ValueStruct::Count(kind);
+    if (const ValueStruct* s = v.AsStruct()) {
+        if (s->kind == kind || (IsVector(kind) && IsVector(s->kind))) {
+            int have = ValueStruct::Count(s->kind);
+            for (int i = 0; i < n; ++i) out[i] = i < have ? s->f[i] : 0;
+            return;
+        }
+    } else if (v.IsList() && ListFits(v.AsList(), kind)) {
+        const ValueList& l = v.AsList();
+        for (int i = 0; i < n; ++i)
+            out[i] = i < static_cast<int>(l.size()) ? static_cast<float>(l[i].AsNumber())
+                                                    : kind == ValueKind::Color ? 1.0f
+                                                                               : 0.0f;
+        return;
+    }
+    std::string fields;
+    const char* const* names = ValueStruct::FieldNames(kind);
+    int named = kind == ValueKind::Bounds ? 2 : n;
+    for (int i = 0; i < named; ++i) fields += (i ? ", " : "") + std::string(names[i]);
+    throw std::invalid_argument(std::string("expected a ") + ValueStruct::KindName(kind) + " (" +
+                                fields + "), got " + Found(v));
+}
+
+}  // namespace detail
+
+RectOffset ValueTraits<RectOffset>::From(const Value& v) {
+    float f[6];
+    detail::ReadStruct(v, ValueKind::RectOffset, f);
+    int out[4];
+    for (int i = 0; i < 4; ++i) {
+        if (f[i] != std::floor(f[i]))
+            throw std::invalid_argument("expected whole numbers for a RectOffset, got " +
+                                        std::to_string(f[i]));
+        out[i] = static_cast<int>(f[i]);
+    }
+    return {out[0], out[1], out[2], out[3]};
 }
 
 }  // namespace engine

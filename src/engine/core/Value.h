@@ -19,6 +19,19 @@ namespace engine {
 struct Value;
 using ValueList = std::vector<Value>;
 
+// The engine's small value types, carried by value so that a vector crossing into a script costs
+// no allocation on the host side. Their numbers are kept in the order scripts name them.
+enum class ValueKind : uint8_t { Vector2, Vector3, Vector4, Quaternion, Color, Rect, Bounds, RectOffset };
+struct ValueStruct {
+    ValueKind kind = ValueKind::Vector3;
+    float f[6] = {};
+    // The script-facing names: "Vector3".
+    static const char* KindName(ValueKind kind);
+    // How many numbers a kind has, and their field names as scripts use them ("x", "y", "z").
+    static int Count(ValueKind kind);
+    static const char* const* FieldNames(ValueKind kind);
+};
+
 // A new object handed to scripts, which own it from then on: a host value type boxed for them,
 // which nothing on the host side would otherwise keep alive.
 struct OwnedObject {
@@ -30,7 +43,7 @@ struct OwnedObject {
 struct Value {
     using ObjectHandle = std::weak_ptr<Object>;
     std::variant<std::monostate, bool, int64_t, double, std::string, ObjectHandle, ValueList,
-                 std::any>
+                 std::any, ValueStruct>
         data;
 
     Value() = default;
@@ -44,6 +57,7 @@ struct Value {
     Value(std::string s) : data(std::move(s)) {}
     Value(const char* s) : data(std::string(s)) {}
     Value(ValueList list) : data(std::move(list)) {}
+    Value(const ValueStruct& v) : data(v) {}
     Value(Object* object) {
         if (object) data = ObjectHandle(object->shared_from_this());
     }
@@ -67,6 +81,9 @@ struct Value {
     bool IsObject() const;
     bool IsList() const { return std::holds_alternative<ValueList>(data); }
     bool IsOpaque() const { return std::holds_alternative<std::any>(data); }
+    bool IsStruct() const { return std::holds_alternative<ValueStruct>(data); }
+    // Null unless a value struct.
+    const ValueStruct* AsStruct() const { return std::get_if<ValueStruct>(&data); }
 
     // Each throws std::invalid_argument naming what was expected and what was found.
     bool AsBool() const;
@@ -228,35 +245,112 @@ struct ValueTraits<std::vector<uint8_t>> {
     static bool Accepts(const Value& v) { return v.IsString(); }
 };
 
-// Small vectors and colours travel as lists of numbers.
+namespace detail {
+// The numbers of a value struct of `kind`, from a value struct of that kind (or, for vectors,
+// of another vector kind: missing numbers are 0) or from a list of exactly its numbers, as
+// templates give them. Throws std::invalid_argument naming the kind and what was found.
+void ReadStruct(const Value& v, ValueKind kind, float* out);
+bool AcceptsStruct(const Value& v, ValueKind kind);
+}  // namespace detail
+
+// The engine's value types travel as value structs: scripts see them as their value types
+// (Vector3 with x, y, z), templates may give them as lists of numbers.
 template <>
 struct ValueTraits<Vector2> {
     static constexpr const char* kName = "Vector2";
-    static Value To(const Vector2& v) { return Value(ValueList{v.x, v.y}); }
-    static Vector2 From(const Value& v);
-    static bool Accepts(const Value& v) { return v.IsList(); }
+    static Value To(const Vector2& v) { return ValueStruct{ValueKind::Vector2, {v.x, v.y}}; }
+    static Vector2 From(const Value& v) {
+        float f[6];
+        detail::ReadStruct(v, ValueKind::Vector2, f);
+        return {f[0], f[1]};
+    }
+    static bool Accepts(const Value& v) { return detail::AcceptsStruct(v, ValueKind::Vector2); }
 };
 template <>
 struct ValueTraits<Vector3> {
     static constexpr const char* kName = "Vector3";
-    static Value To(const Vector3& v) { return Value(ValueList{v.x, v.y, v.z}); }
-    static Vector3 From(const Value& v);
-    static bool Accepts(const Value& v) { return v.IsList(); }
+    static Value To(const Vector3& v) { return ValueStruct{ValueKind::Vector3, {v.x, v.y, v.z}}; }
+    static Vector3 From(const Value& v) {
+        float f[6];
+        detail::ReadStruct(v, ValueKind::Vector3, f);
+        return {f[0], f[1], f[2]};
+    }
+    static bool Accepts(const Value& v) { return detail::AcceptsStruct(v, ValueKind::Vector3); }
+};
+template <>
+struct ValueTraits<Vector4> {
+    static constexpr const char* kName = "Vector4";
+    static Value To(const Vector4& v) {
+        return ValueStruct{ValueKind::Vector4, {v.x, v.y, v.z, v.w}};
+    }
+    static Vector4 From(const Value& v) {
+        float f[6];
+        detail::ReadStruct(v, ValueKind::Vector4, f);
+        return {f[0], f[1], f[2], f[3]};
+    }
+    static bool Accepts(const Value& v) { return detail::AcceptsStruct(v, ValueKind::Vector4); }
+};
+template <>
+struct ValueTraits<Quaternion> {
+    static constexpr const char* kName = "Quaternion";
+    static Value To(const Quaternion& v) {
+        return ValueStruct{ValueKind::Quaternion, {v.x, v.y, v.z, v.w}};
+    }
+    static Quaternion From(const Value& v) {
+        float f[6];
+        detail::ReadStruct(v, ValueKind::Quaternion, f);
+        return {f[0], f[1], f[2], f[3]};
+    }
+    static bool Accepts(const Value& v) { return detail::AcceptsStruct(v, ValueKind::Quaternion); }
 };
 template <>
 struct ValueTraits<Color> {
     static constexpr const char* kName = "Color";
-    static Value To(const Color& v) { return Value(ValueList{v.r, v.g, v.b, v.a}); }
-    static Color From(const Value& v);
-    static bool Accepts(const Value& v) { return v.IsList(); }
+    static Value To(const Color& v) { return ValueStruct{ValueKind::Color, {v.r, v.g, v.b, v.a}}; }
+    static Color From(const Value& v) {
+        float f[6];
+        detail::ReadStruct(v, ValueKind::Color, f);
+        return {f[0], f[1], f[2], f[3]};
+    }
+    static bool Accepts(const Value& v) { return detail::AcceptsStruct(v, ValueKind::Color); }
 };
-
 template <>
 struct ValueTraits<Rect> {
     static constexpr const char* kName = "Rect";
-    static Value To(const Rect& v) { return Value(ValueList{v.x, v.y, v.width, v.height}); }
-    static Rect From(const Value& v);
-    static bool Accepts(const Value& v) { return v.IsList(); }
+    static Value To(const Rect& v) {
+        return ValueStruct{ValueKind::Rect, {v.x, v.y, v.width, v.height}};
+    }
+    static Rect From(const Value& v) {
+        float f[6];
+        detail::ReadStruct(v, ValueKind::Rect, f);
+        return {f[0], f[1], f[2], f[3]};
+    }
+    static bool Accepts(const Value& v) { return detail::AcceptsStruct(v, ValueKind::Rect); }
+};
+template <>
+struct ValueTraits<Bounds> {
+    static constexpr const char* kName = "Bounds";
+    static Value To(const Bounds& v) {
+        const Vector3 &c = v.center, &e = v.extents;
+        return ValueStruct{ValueKind::Bounds, {c.x, c.y, c.z, e.x, e.y, e.z}};
+    }
+    static Bounds From(const Value& v) {
+        float f[6];
+        detail::ReadStruct(v, ValueKind::Bounds, f);
+        return {{f[0], f[1], f[2]}, {f[3], f[4], f[5]}};
+    }
+    static bool Accepts(const Value& v) { return detail::AcceptsStruct(v, ValueKind::Bounds); }
+};
+template <>
+struct ValueTraits<RectOffset> {
+    static constexpr const char* kName = "RectOffset";
+    static Value To(const RectOffset& v) {
+        return ValueStruct{ValueKind::RectOffset,
+                           {static_cast<float>(v.left), static_cast<float>(v.right),
+                            static_cast<float>(v.top), static_cast<float>(v.bottom)}};
+    }
+    static RectOffset From(const Value& v);
+    static bool Accepts(const Value& v) { return detail::AcceptsStruct(v, ValueKind::RectOffset); }
 };
 
 template <class T>

@@ -19,6 +19,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "engine/core/Text.h"
 #include "engine/io/FileUtil.h"
 
 namespace engine {
@@ -63,12 +64,6 @@ constexpr std::array<LanguageName, 20> kLanguages{{
     {SystemLanguage::Polish, "Polish", "pl"},
     {SystemLanguage::Turkish, "Turkish", "tr"},
 }};
-
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower;
-}
 
 // Chinese is split by script; a locale names either the script ("zh_Hant") or a region whose
 // script is known ("zh_TW"). `subtags` is what follows "zh", lower case, split at '_' or '-'.

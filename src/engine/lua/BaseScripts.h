@@ -15,6 +15,9 @@ struct BaseScript {
 
 const std::vector<BaseScript>& BaseScripts();
 
+// The value types' operations (Vector3, Color, ...), run when the host types are bound.
+inline constexpr const char* kValuesScript = "gamehost_values.lua";
+
 // The module the runtime requires when it starts; it requires the other base scripts.
 inline constexpr const char* kRuntimeModule = "gamehost_runtime";
 

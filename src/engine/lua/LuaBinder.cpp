@@ -5,9 +5,11 @@
 #include <cmath>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <string>
 
 #include "engine/core/ScriptFunction.h"
+#include "engine/lua/BaseScripts.h"
 #include "engine/lua/LuaFunction.h"
 #include "engine/lua/LuaState.h"
 
@@ -22,6 +24,10 @@ char kOpaqueMetaKey;
 char kTypeMark;
 char kStandInMark;
 char kStandInMeta;
+// The value types' metatables carry their kind under this key; the registry holds each
+// metatable under the address of its kind's slot.
+char kValueMark;
+char kValueMeta[8];
 
 constexpr int kMaxArgs = 8;
 constexpr int kMaxListDepth = 16;
@@ -107,6 +113,14 @@ const TypeInfo* MarkedType(lua_State* L, int index, char* mark) {
 
 std::string ScriptTypeName(lua_State* L, int index) {
     if (const TypeInfo* t = BoxType(L, index)) return t->FullName();
+    if (lua_type(L, index) == LUA_TTABLE && lua_getmetatable(L, index)) {
+        lua_pushlightuserdata(L, &kValueMark);
+        lua_rawget(L, -2);
+        bool marked = lua_type(L, -1) == LUA_TNUMBER;
+        auto kind = static_cast<ValueKind>(lua_tointeger(L, -1));
+        lua_pop(L, 2);
+        if (marked) return ValueStruct::KindName(kind);
+    }
     return luaL_typename(L, index);
 }
 
@@ -322,6 +336,10 @@ int CallGeneral(lua_State* L, const MethodInfo* method, const TypeInfo* owner) {
             if (!overload.returnType) return 0;
             PushValue(L, result);
             return 1;
+        } catch (const ArgumentError& e) {
+            // Only a single signature can say which argument is wrong; with several, the
+            // list of signatures below explains better.
+            if (single) error = owner->FullName() + "." + method->name + ": " + e.what();
         } catch (const std::exception& e) {
             if (!single || overload.accepts(view))
                 error = owner->FullName() + "." + method->name + ": " + e.what();
@@ -617,9 +635,37 @@ void BindType(lua_State* L, const TypeInfo& type, int eq) {
     lua_pop(L, 3);  // namespace, props, class
 }
 
+// The value types' class tables double as their values' metatables. They are made here, marked
+// for the conversions, and filled by the base script that gives them their operations, so a
+// state has complete value types as soon as its host types are bound.
+void BindValueTypes(lua_State* L) {
+    for (int k = 0; k <= static_cast<int>(ValueKind::RectOffset); ++k) {
+        const char* name = ValueStruct::KindName(static_cast<ValueKind>(k));
+        lua_newtable(L);
+        lua_pushlightuserdata(L, &kValueMark);
+        lua_pushinteger(L, k);
+        lua_rawset(L, -3);
+        lua_pushlightuserdata(L, &kValueMeta[k]);
+        lua_pushvalue(L, -2);
+        lua_rawset(L, LUA_REGISTRYINDEX);
+        lua_setglobal(L, name);
+    }
+    for (const BaseScript& script : BaseScripts()) {
+        if (script.file != kValuesScript) continue;
+        std::string chunk = "@" + script.file;
+        if (luaL_loadbuffer(L, script.source.data(), script.source.size(), chunk.c_str()) != 0 ||
+            lua_pcall(L, 0, 0, 0) != 0) {
+            std::string error = lua_tostring(L, -1);
+            lua_pop(L, 1);
+            throw std::runtime_error("the value types failed to load: " + error);
+        }
+    }
+}
+
 }  // namespace
 
 void BindTypes(lua_State* L, const TypeRegistry& registry) {
+    BindValueTypes(L);
     lua_pushlightuserdata(L, &kCacheKey);
     lua_newtable(L);
     lua_newtable(L);
@@ -649,6 +695,38 @@ void BindTypes(lua_State* L, const TypeRegistry& registry) {
     int eq = lua_gettop(L);
     for (const TypeInfo* t : types) BindType(L, *t, eq);
     lua_pop(L, 1);
+}
+
+namespace {
+
+void PushFields(lua_State* L, ValueKind kind, const float* f) {
+    const char* const* names = ValueStruct::FieldNames(kind);
+    int n = ValueStruct::Count(kind);
+    lua_createtable(L, 0, n);
+    for (int i = 0; i < n; ++i) {
+        lua_pushnumber(L, f[i]);
+        lua_setfield(L, -2, names[i]);
+    }
+    lua_pushlightuserdata(L, &kValueMeta[static_cast<int>(kind)]);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    lua_setmetatable(L, -2);
+}
+
+}  // namespace
+
+void PushValueStruct(lua_State* L, const ValueStruct& value) {
+    if (value.kind != ValueKind::Bounds) {
+        PushFields(L, value.kind, value.f);
+        return;
+    }
+    lua_createtable(L, 0, 2);
+    PushFields(L, ValueKind::Vector3, value.f);
+    lua_setfield(L, -2, "center");
+    PushFields(L, ValueKind::Vector3, value.f + 3);
+    lua_setfield(L, -2, "extents");
+    lua_pushlightuserdata(L, &kValueMeta[static_cast<int>(ValueKind::Bounds)]);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    lua_setmetatable(L, -2);
 }
 
 void PushObject(lua_State* L, Object* object) {
@@ -690,6 +768,9 @@ void PushValue(lua_State* L, const Value& value) {
             }
             return;
         }
+        case 8:
+            PushValueStruct(L, std::get<ValueStruct>(value.data));
+            return;
         default:
             break;
     }
@@ -719,6 +800,46 @@ void PushValue(lua_State* L, const Value& value) {
 
 namespace {
 
+// Reads the numbers of a value-type table (one whose metatable is a value type's); false for
+// any other table, and for a value-type table whose fields are not numbers, which the
+// conversion then reports as the wrong shape.
+bool ReadFields(lua_State* L, int table, ValueKind kind, float* out) {
+    const char* const* names = ValueStruct::FieldNames(kind);
+    int n = ValueStruct::Count(kind);
+    for (int i = 0; i < n; ++i) {
+        lua_pushstring(L, names[i]);
+        lua_rawget(L, table);
+        bool number = lua_type(L, -1) == LUA_TNUMBER;
+        out[i] = static_cast<float>(lua_tonumber(L, -1));
+        lua_pop(L, 1);
+        if (!number) return false;
+    }
+    return true;
+}
+
+bool ReadValueStruct(lua_State* L, int index, ValueStruct& out) {
+    if (!lua_getmetatable(L, index)) return false;
+    lua_pushlightuserdata(L, &kValueMark);
+    lua_rawget(L, -2);
+    if (lua_type(L, -1) != LUA_TNUMBER) {
+        lua_pop(L, 2);
+        return false;
+    }
+    out.kind = static_cast<ValueKind>(lua_tointeger(L, -1));
+    lua_pop(L, 2);
+    int abs = index < 0 ? lua_gettop(L) + index + 1 : index;
+    if (out.kind != ValueKind::Bounds) return ReadFields(L, abs, out.kind, out.f);
+    bool ok = true;
+    const char* halves[] = {"center", "extents"};
+    for (int h = 0; h < 2 && ok; ++h) {
+        lua_getfield(L, abs, halves[h]);
+        ok = lua_type(L, -1) == LUA_TTABLE && ReadFields(L, lua_gettop(L), ValueKind::Vector3,
+                                                         out.f + 3 * h);
+        lua_pop(L, 1);
+    }
+    return ok;
+}
+
 Value ToValueAt(lua_State* L, int index, int depth) {
     switch (lua_type(L, index)) {
         case LUA_TBOOLEAN:
@@ -742,6 +863,8 @@ Value ToValueAt(lua_State* L, int index, int depth) {
             return Value();
         }
         case LUA_TTABLE: {
+            ValueStruct vs;
+            if (ReadValueStruct(L, index, vs)) return Value(vs);
             if (const TypeInfo* t = MarkedType(L, index, &kTypeMark)) return Value::Opaque(t);
             if (const TypeInfo* t = MarkedType(L, index, &kStandInMark))
                 return Value::Opaque(StaticInstance{t});

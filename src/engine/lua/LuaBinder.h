@@ -16,8 +16,12 @@ void BindTypes(lua_State* L, const TypeRegistry& registry);
 // same userdata while the script holds it.
 void PushObject(lua_State* L, Object* object);
 void PushValue(lua_State* L, const Value& value);
-// A script value as a host value: numbers with no fraction become integers, tables their
-// array part as a list, functions a ScriptFunctionRef.
+// An engine value type as its script value type: a table of its fields (x, y, z) whose
+// metatable is the type's class table (Vector3).
+void PushValueStruct(lua_State* L, const ValueStruct& value);
+// A script value as a host value: numbers with no fraction become integers, value-type tables
+// (Vector3.New(1, 2, 3)) value structs, other tables their array part as a list, functions a
+// ScriptFunctionRef.
 Value ToValue(lua_State* L, int index);
 // The live object a userdata refers to, or null for anything else or a destroyed object.
 Object* ToObject(lua_State* L, int index);

@@ -46,6 +46,16 @@ inline void Push(lua_State* L, Object* v) {
 inline void Push(lua_State* L, const Value& v) {
     PushValue(L, v);
 }
+// The engine's value types arrive as their script value types (Vector3 with x, y, z).
+template <class T>
+concept EngineValueType =
+    std::is_same_v<T, Vector2> || std::is_same_v<T, Vector3> || std::is_same_v<T, Vector4> ||
+    std::is_same_v<T, Quaternion> || std::is_same_v<T, Color> || std::is_same_v<T, Rect> ||
+    std::is_same_v<T, Bounds> || std::is_same_v<T, RectOffset>;
+template <EngineValueType T>
+void Push(lua_State* L, const T& v) {
+    PushValue(L, ValueTraits<T>::To(v));
+}
 
 template <class R>
 R Read(lua_State* L, int index) {

@@ -110,6 +110,20 @@ Vector3 RectTransform::InverseTransformPoint(const Node* node, Vector3 world) {
     return {div(p.x - t.x, s.x), div(p.y - t.y, s.y), div(p.z - t.z, s.z)};
 }
 
+void RectTransform::SetLocalPositionOf(Node* node, Vector3 local) {
+    if (auto* rect = node->GetComponent<RectTransform>()) {
+        Vector3 now = rect->GetLocalPosition();
+        rect->anchoredPosition = rect->anchoredPosition + Vector2{local.x - now.x, local.y - now.y};
+        node->localPosition.z = local.z;
+        return;
+    }
+    node->localPosition = local;
+}
+
+void RectTransform::SetWorldPositionOf(Node* node, Vector3 world) {
+    SetLocalPositionOf(node, InverseTransformPoint(node->GetParent(), world));
+}
+
 Vector3 RectTransform::LossyScale(const Node* node) {
     Vector3 s{1, 1, 1};
     for (const Node* n = node; n; n = n->GetParent())

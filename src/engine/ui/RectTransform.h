@@ -47,6 +47,10 @@ public:
     static Vector3 TransformPoint(const Node* node, Vector3 local);
     static Vector3 InverseTransformPoint(const Node* node, Vector3 world);
     static Vector3 LossyScale(const Node* node);
+    // Moves a node so that its pivot sits at `local` in its parent's space (UI nodes through
+    // their anchored position, keeping their anchors), or at `world`.
+    static void SetLocalPositionOf(Node* node, Vector3 local);
+    static void SetWorldPositionOf(Node* node, Vector3 world);
 };
 
 }  // namespace engine

@@ -1,10 +1,8 @@
 #include "host/core/AppFacade.h"
 
+#include "engine/core/Log.h"
+#include "host/core/GameConst.h"
 #include "host/core/Notice.h"
-#include "host/core/PreloadCommand.h"
-#include "host/core/SplashCommand.h"
-#include "host/core/StartupCommand.h"
-#include "host/util/Util.h"
 
 namespace host {
 
@@ -12,15 +10,8 @@ AppFacade* AppFacade::Instance() {
     return InstanceAs<AppFacade>();
 }
 
-void AppFacade::InitializeController() {
-    Facade::InitializeController();
-    RegisterCommand<SplashCommand>(Notice::SPLASH);
-    RegisterCommand<PreloadCommand>(Notice::PRELOAD);
-    RegisterCommand<StartupCommand>(Notice::STARTUP);
-}
-
 void AppFacade::Startup(engine::Node* main) {
-    Util::Log("Facade Startup.");
+    if (GameConst::LogState) engine::Log::Info("Facade Startup.");
     mMainObject = main;
     SendNotification(Notice::SPLASH);
 }

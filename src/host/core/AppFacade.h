@@ -54,7 +54,6 @@ public:
 protected:
     friend class engine::mvc::Facade;
     AppFacade() = default;
-    void InitializeController() override;
 
 private:
     template <class T>

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/core/Text.h"
+
 namespace host {
 
 namespace {
@@ -49,11 +51,7 @@ std::string_view TrimAscii(std::string_view s) {
     return s;
 }
 
-std::string AsciiLower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
-    return s;
-}
+using engine::Lower;
 
 const std::string* Find(const std::string& key) {
     const auto& map = GameConfig::configs();
@@ -131,7 +129,7 @@ float GameConfig::GetFloat(const std::string& key) {
 bool GameConfig::GetBool(const std::string& key) {
     const std::string* value = Find(key);
     if (!value) return false;
-    std::string lower = AsciiLower(*value);
+    std::string lower = Lower(*value);
     return !(lower.empty() || lower == "false" || lower == "no" || lower == "null" ||
              lower == "nil");
 }

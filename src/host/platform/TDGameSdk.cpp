@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Text.h"
 #include "engine/io/Device.h"
 #include "host/core/BuildSettings.h"
 #include "host/util/Util.h"
@@ -50,17 +51,7 @@ State& S() {
     return s;
 }
 
-std::vector<std::string> Split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (size_t at = text.find(separator); at != std::string::npos;
-         at = text.find(separator, start)) {
-        parts.push_back(text.substr(start, at - start));
-        start = at + 1;
-    }
-    parts.push_back(text.substr(start));
-    return parts;
-}
+using engine::Split;
 
 std::optional<int32_t> DecimalInt(const std::string& text) {
     std::string_view digits = text;

@@ -2,6 +2,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Text.h"
 #include "host/core/GameConst.h"
 #include "host/platform/CloudCipher.h"
 #include "host/platform/VANTOGAMESDK.h"
@@ -27,17 +28,7 @@ std::optional<std::string> MemberText(const Json& object, const char* name) {
     return WebForm::TextForm(*it);
 }
 
-std::vector<std::string> Split(const std::string& text, char separator) {
-    std::vector<std::string> fields;
-    size_t start = 0;
-    for (size_t at = text.find(separator); at != std::string::npos;
-         at = text.find(separator, start)) {
-        fields.push_back(text.substr(start, at - start));
-        start = at + 1;
-    }
-    fields.push_back(text.substr(start));
-    return fields;
-}
+using engine::Split;
 
 }  // namespace
 

@@ -5,30 +5,17 @@
 #include <charconv>
 #include <vector>
 
+#include "engine/core/Text.h"
+
 namespace host {
 namespace {
 
-std::vector<std::string_view> Split(std::string_view text, char separator) {
-    std::vector<std::string_view> pieces;
-    size_t start = 0;
-    while (true) {
-        size_t end = text.find(separator, start);
-        pieces.push_back(text.substr(start, end == std::string_view::npos ? end : end - start));
-        if (end == std::string_view::npos) return pieces;
-        start = end + 1;
-    }
-}
+using engine::Lower;
 
 std::string_view Trim(std::string_view s) {
     auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
     while (!s.empty() && space(s.front())) s.remove_prefix(1);
     while (!s.empty() && space(s.back())) s.remove_suffix(1);
-    return s;
-}
-
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
 }
 
@@ -87,13 +74,13 @@ std::string OneSegmentName(int32_t kind, const std::vector<std::string_view>& s,
 AssetConfig::Map AssetConfig::Parse(std::string_view text, const std::string& source) {
     Map config;
     if (text.empty()) return config;
-    std::vector<std::string_view> lines = Split(text, '\n');
+    std::vector<std::string_view> lines = engine::SplitView(text, '\n');
     if (lines.size() > 1 && lines.back().empty()) lines.pop_back();
     for (size_t i = 0; i < lines.size(); ++i) {
         auto fail = [&](const std::string& what) {
             throw std::runtime_error(source + ":" + std::to_string(i + 1) + ": " + what);
         };
-        std::vector<std::string_view> fields = Split(lines[i], '|');
+        std::vector<std::string_view> fields = engine::SplitView(lines[i], '|');
         if (fields.size() < 2) fail("expected 'key|kind', found no '|'");
         std::string_view number = Trim(fields[1]);
         int32_t kind = 0;
@@ -117,7 +104,7 @@ std::string AssetConfig::Format(const Map& config) {
 
 std::optional<std::string> AssetConfig::BundleName(const Map& config, std::string_view path,
                                                    std::string_view extension) {
-    std::vector<std::string_view> s = Split(path, '/');
+    std::vector<std::string_view> s = engine::SplitView(path, '/');
     std::string base;
     if (auto two =
             s.size() >= 3 ? config.find(std::string(s[0]) + "/" + std::string(s[1])) : config.end();

@@ -6,6 +6,7 @@
 
 #include "engine/assets/AssetStore.h"
 #include "engine/core/Node.h"
+#include "engine/core/Text.h"
 #include "host/core/AppFacade.h"
 #include "host/core/GameConst.h"
 #include "host/core/LangGameMgr.h"
@@ -49,11 +50,7 @@ const char* kIndexBundle = "index.u3dres";
 const char* kConfigBundle = "assetconfig.u3dres";
 const char* kFontBundle = "fonts_text.u3dres";
 
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
+using engine::Lower;
 
 bool IsTemplatePath(const std::string& path) {
     static const std::string ext = ".prefab";

@@ -5,6 +5,7 @@
 
 #include "engine/assets/AssetStore.h"
 #include "engine/assets/TextAsset.h"
+#include "engine/core/Text.h"
 #include "engine/io/FileUtil.h"
 #include "host/core/GameConst.h"
 #include "host/resources/AssetGameMgr.h"
@@ -13,11 +14,7 @@ namespace host {
 
 namespace {
 
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
+using engine::Lower;
 
 std::vector<std::string> SplitLines(const std::string& text) {
     std::vector<std::string> out;

@@ -1,6 +1,6 @@
 #include "host/ui/LuaListener.h"
 
-#include "host/core/MgrUtil.h"
+#include "host/core/AppFacade.h"
 #include "host/media/AudioGameMgr.h"
 #include "host/ui/ListenerGet.h"
 #include "host/ui/ScriptCall.h"
@@ -29,7 +29,7 @@ namespace {
 // The audio manager's click sound, reached through its declared operation so that this
 // component works with whichever audio backend the manager has.
 void PlayClickSound(const std::string& name) {
-    AudioGameMgr* audio = MgrUtil::GetAudioGameMgr();
+    AudioGameMgr* audio = AppFacade::Instance()->GetManager<AudioGameMgr>();
     if (!audio) return;
     const engine::TypeInfo& type = audio->GetType();
     if (!type.FindMethod("PlayButClickSound")) return;

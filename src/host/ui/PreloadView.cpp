@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/assets/Resources.h"
-#include "host/core/PreloadViewData.h"
+#include "host/startup/PreloadViewData.h"
 #include "host/util/Util.h"
 
 namespace host {

@@ -107,6 +107,10 @@ int64_t Util::GetTime() {
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
+std::string Util::NoCache(const std::string& url) {
+    return url + "?r=" + std::to_string(GetTime());
+}
+
 double Util::GetTimestamp() {
     return static_cast<double>(GetTime());
 }

@@ -51,6 +51,9 @@ public:
     // --- time and numbers ----------------------------------------------------------------
     static int64_t GetTime();
     static double GetTimestamp();
+    // The URL with a query that differs from one request to the next, so no cache between
+    // here and the server answers with a copy it kept from an earlier one.
+    static std::string NoCache(const std::string& url);
     // Round half to even; a text must hold a decimal integer. Throws std::invalid_argument or
     // std::out_of_range.
     static int32_t Int(double value);

@@ -219,9 +219,9 @@ TEST_F(BundleTest, ScriptsLoadThroughTheTypeRegistryWithTypesByName) {
     Object* texture = type.Invoke("LoadAsset", bundle.get(), byName).AsObject();
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->GetType().GetProperty(texture, "width").AsInteger(), 5);
-    EXPECT_EQ(
-        texture->GetType().Invoke("GetPixel", texture, std::vector<Value>{1, 1}).AsList().size(),
-        4u);
+    EXPECT_EQ(ValueTraits<Color>::From(
+                  texture->GetType().Invoke("GetPixel", texture, std::vector<Value>{1, 1})),
+              (Color{1, 0, 0, 1}));
 
     Value anyType[] = {Value("icon")};
     Object* text = type.Invoke("LoadAsset", bundle.get(), anyType).AsObject();

@@ -46,7 +46,7 @@ TEST_F(PathScriptTest, PointListGridIsBuiltAndSearchedFromScripts) {
     )");
     EXPECT_EQ(Eval<std::string>("text"), "0, 0;1, 0;2, 0;2, 1;2, 2;");
     EXPECT_TRUE(Eval<bool>("route[3] == grid:GetPoint(2, 0) and route[3].closed"));
-    EXPECT_TRUE(Eval<bool>("centre[1] == 0 and centre[2] == 0 and centre[3] == 0"));
+    EXPECT_TRUE(Eval<bool>("centre.x == 0 and centre.y == 0 and centre.z == 0"));
     EXPECT_TRUE(
         Eval<bool>("grid:CanMove(2, 2) and not grid:CanMove(3, 0) and grid:GetPoint(3, 0) == nil"));
     EXPECT_EQ(Eval<int>("p:Distance(grid:GetPoint(0, 0))"), 2147483647);
@@ -74,7 +74,7 @@ TEST_F(PathScriptTest, MovementComponentGivesRoutesAsListsOfPositions) {
               "Position: (1, 0)Position: (1, 2)");
     // Each position is the script's own copy.
     EXPECT_EQ(Eval<int>("finder:FindPath(P(0, 0), P(2, 2))[1].X + route[1].X"), 7);
-    EXPECT_EQ(Eval<std::string>("corners[2][1] .. ',' .. corners[2][2] .. ',' .. corners[2][3]"),
+    EXPECT_EQ(Eval<std::string>("corners[2].x .. ',' .. corners[2].y .. ',' .. corners[2].z"),
               "2,0,0");
     EXPECT_EQ(Eval<int>("#corners * 10 + #cells"), 33);
     EXPECT_TRUE(Eval<bool>("finder:CanMove(0, 0) and finder:RandomCanRun().X >= 0"));

@@ -3,9 +3,9 @@
 #include "UiTestSupport.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "host/core/LangUIImage.h"
-#include "host/core/LangUIText.h"
 #include "host/ui/BaseView.h"
+#include "host/ui/LangUIImage.h"
+#include "host/ui/LangUIText.h"
 #include "host/ui/UIInterface.h"
 #include "host/ui/UIItemRenderer.h"
 

@@ -1,0 +1,170 @@
+#include "engine/lua/LuacheckConfig.h"
+
+#include <lua.hpp>
+
+#include <map>
+#include <set>
+
+#include "engine/lua/BaseScripts.h"
+#include "engine/lua/FileSource.h"
+#include "engine/lua/LuaState.h"
+
+namespace engine::lua {
+namespace {
+
+// One global or field as luacheck sees it.
+struct Definition {
+    std::map<std::string, Definition> fields;
+    bool writable = false;
+    bool otherFields = false;  // members come through a metatable and cannot be listed
+};
+
+class BaseScriptSource : public FileSource {
+public:
+    std::optional<std::string> ReadFile(const std::string& fileName) override {
+        for (const BaseScript& s : BaseScripts())
+            if (s.file == fileName || s.file == fileName + ".lua") return s.source;
+        return std::nullopt;
+    }
+};
+
+bool IsIdentifier(const std::string& name) {
+    if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0]))) return false;
+    for (char c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+    return true;
+}
+
+// The string keys of the table at `index`, one level down, with what each holds.
+void DescribeTable(lua_State* L, int index, Definition& into, int depth) {
+    if (index < 0 && index > LUA_REGISTRYINDEX) index = lua_gettop(L) + index + 1;
+    if (lua_getmetatable(L, index)) {
+        lua_getfield(L, -1, "__index");
+        if (!lua_isnil(L, -1)) into.otherFields = true;
+        lua_pop(L, 2);
+    }
+    lua_pushnil(L);
+    while (lua_next(L, index)) {
+        if (lua_type(L, -2) == LUA_TSTRING) {
+            std::string key = lua_tostring(L, -2);
+            if (IsIdentifier(key)) {
+                Definition& field = into.fields[key];
+                if (lua_istable(L, -1) && depth > 0) DescribeTable(L, -1, field, depth - 1);
+            }
+        }
+        lua_pop(L, 1);
+    }
+}
+
+void AddMembers(const TypeInfo& type, Definition& def) {
+    for (const TypeInfo* t = &type; t; t = t->base) {
+        for (const PropertyInfo& p : t->properties) {
+            Definition& field = def.fields[p.name];
+            if (p.isStatic && p.writable) field.writable = true;
+        }
+        for (const MethodInfo& m : t->methods) def.fields[m.name];
+    }
+    if (!type.constructors.empty() || type.staticNew || type.create) def.fields["New"];
+}
+
+Definition& At(Definition& root, const std::string& dotted) {
+    Definition* def = &root;
+    size_t start = 0;
+    while (true) {
+        size_t dot = dotted.find('.', start);
+        def = &def->fields[dotted.substr(start, dot - start)];
+        if (dot == std::string::npos) return *def;
+        start = dot + 1;
+    }
+}
+
+std::string Quote(const std::string& s) {
+    return "[\"" + s + "\"]";
+}
+
+void Write(const Definition& def, int indent, std::string& out) {
+    std::string pad(indent * 2, ' ');
+    out += "{";
+    bool first = true;
+    auto sep = [&] {
+        out += first ? "\n" : ",\n";
+        first = false;
+    };
+    if (def.writable) {
+        sep();
+        out += pad + "  read_only = false";
+    }
+    if (def.otherFields) {
+        sep();
+        out += pad + "  other_fields = true";
+    }
+    if (!def.fields.empty()) {
+        sep();
+        out += pad + "  fields = {";
+        bool firstField = true;
+        for (const auto& [name, field] : def.fields) {
+            out += firstField ? "\n" : ",\n";
+            firstField = false;
+            out += pad + "    " + Quote(name) + " = ";
+            Write(field, indent + 2, out);
+        }
+        out += "\n" + pad + "  }";
+    }
+    out += first ? "}" : "\n" + pad + "}";
+}
+
+}  // namespace
+
+std::string GenerateLuacheckConfig(const TypeRegistry& registry,
+                                   const std::vector<std::string>& scriptGlobals) {
+    Definition root;
+    std::set<std::string> classRoots;
+    for (const TypeInfo* type : registry.All()) {
+        if (type->hiddenFromScripts) continue;
+        AddMembers(*type, At(root, type->FullName()));
+        classRoots.insert(type->FullName().substr(0, type->FullName().find('.')));
+    }
+
+    // What the runtime itself leaves in the global table once its base scripts have run.
+    BaseScriptSource source;
+    LuaState state(&source);
+    state.Bind();
+    state.Start();
+    lua_State* L = state.L();
+    std::set<std::string> userGlobals(scriptGlobals.begin(), scriptGlobals.end());
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
+    lua_pushnil(L);
+    while (lua_next(L, -2)) {
+        if (lua_type(L, -2) == LUA_TSTRING) {
+            std::string name = lua_tostring(L, -2);
+            if (IsIdentifier(name) && name != "_G" && !userGlobals.count(name)) {
+                Definition& def = root.fields[name];
+                // Class tables answer through metatables; the registry lists their members.
+                if (lua_istable(L, -1) && !classRoots.count(name)) DescribeTable(L, -1, def, 1);
+            }
+        }
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+
+    std::string out =
+        "-- Generated by `gamehost annotations --luacheck` from the host's type registry and\n"
+        "-- its runtime; write it again rather than editing it.\n"
+        "std = \"luajit\"\n"
+        "-- The functions the host calls by name; scripts define them.\n"
+        "globals = {";
+    for (size_t i = 0; i < scriptGlobals.size(); ++i)
+        out += (i ? ", \"" : "\"") + scriptGlobals[i] + "\"";
+    out += "}\nread_globals = {";
+    bool first = true;
+    for (const auto& [name, def] : root.fields) {
+        out += first ? "\n" : ",\n";
+        first = false;
+        out += "  " + Quote(name) + " = ";
+        Write(def, 1, out);
+    }
+    out += "\n}\n";
+    return out;
+}
+
+}  // namespace engine::lua
