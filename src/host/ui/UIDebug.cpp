@@ -88,7 +88,7 @@ void UIDebug::Clear() {
     mLines.clear();
 }
 
-void UIDebug::DrawBounds(const engine::Value&) {}
+void UIDebug::DrawBounds(const engine::Bounds&) {}
 
 void UIDebug::ResetForTests() {
     if (mInstance) engine::Object::DestroyImmediate(mInstance->GetNode());

@@ -30,7 +30,7 @@ public:
     static void Log(const std::vector<engine::Value>& objs);
     static void Clear();
     // There is no debug line drawing here; bounds are accepted and not drawn.
-    static void DrawBounds(const engine::Value& b);
+    static void DrawBounds(const engine::Bounds& b);
 
     static const std::deque<std::string>& Lines() { return mLines; }
     static UIDebug* Instance() { return mInstance; }

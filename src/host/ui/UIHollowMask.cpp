@@ -7,7 +7,7 @@
 #include "engine/io/Device.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
-#include "host/core/MgrUtil.h"
+#include "host/core/AppFacade.h"
 #include "host/resources/AssetGameMgr.h"
 #include "host/ui/DepthGameMgr.h"
 
@@ -34,7 +34,7 @@ float ScreenHeight() {
 // tutorial still dims the screen when the asset is missing.
 std::shared_ptr<engine::Material> LoadHollowMaterial() {
     std::shared_ptr<engine::Material> material;
-    if (AssetGameMgr* assets = MgrUtil::GetAssetGameMgr())
+    if (auto* assets = AppFacade::Instance()->GetManager<AssetGameMgr>())
         material = assets->LoadMaterial(UIHollowMask::kMaterialPath);
     if (material) return material;
     engine::Log::Warning(std::string(UIHollowMask::kMaterialPath) +
@@ -52,7 +52,7 @@ void UIHollowMask::Begin() {
     if (mIsStart) return;
     mIsStart = true;
     mImage = GetComponent<engine::Image>();
-    if (DepthGameMgr* depth = MgrUtil::GetDepthGameMgr()) mSceneSize = depth->GetScreenSize();
+    if (auto* depth = AppFacade::Instance()->GetManager<DepthGameMgr>()) mSceneSize = depth->GetScreenSize();
     if (mSceneSize.x <= 0 || mSceneSize.y <= 0) mSceneSize = {ScreenWidth(), ScreenHeight()};
     if (mImage) mImage->SetMaterial(LoadHollowMaterial()->Clone());
     SetEnabled(false);
