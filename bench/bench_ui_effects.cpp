@@ -19,6 +19,7 @@ int drawCalls = 0;
 void SoftwareListFrame(benchmark::State& state) {
     bench::ListScreen list(10000);
     bench::SoftwareBaseline renderer(720, 1280);
+    renderer.Render(list.engine);  // first uploads outside the timing, as for the others
     for (auto _ : state) {
         list.ScrollStep();
         renderer.Render(list.engine);
@@ -29,6 +30,9 @@ BENCHMARK(SoftwareListFrame)->Unit(benchmark::kMillisecond)->Repetitions(3)->Rep
 void GlesEffectsFrame(benchmark::State& state) {
     bench::EffectsPage page;
     auto renderer = engine::ScreenRenderer::CreateHeadless(720, 1280);
+    // Shaders compile and textures upload in the first frame; the timing is of the frames after.
+    renderer->Render(page.engine);
+    renderer->Finish();
     for (auto _ : state) {
         page.Step();
         renderer->Render(page.engine);

@@ -48,6 +48,7 @@ BENCHMARK(ScrollStep)->Arg(100)->Arg(1000000)->Repetitions(9)->ReportAggregatesO
 void SoftwareFrame(benchmark::State& state) {
     ListScreen list(10000);
     bench::SoftwareBaseline renderer(720, 1280);
+    renderer.Render(list.engine);  // first uploads outside the timing, as for the others
     for (auto _ : state) {
         list.ScrollStep();
         renderer.Render(list.engine);
@@ -67,6 +68,9 @@ void GlesFrame(benchmark::State& state) {
         std::printf("headless: %s\n",
                     dynamic_cast<engine::GlesRenderer&>(*renderer).Description().c_str());
     }
+    // Shaders compile and textures upload in the first frame; the timing is of the frames after.
+    renderer->Render(list.engine);
+    renderer->Finish();
     for (auto _ : state) {
         list.ScrollStep();
         renderer->Render(list.engine);
@@ -89,6 +93,8 @@ void WindowFrame(benchmark::State& state) {
         std::printf("window: %s\n",
                     dynamic_cast<engine::GlesRenderer&>(window.Renderer()).Description().c_str());
     }
+    list.ScrollStep();
+    window.Renderer().Finish();
     for (auto _ : state) {
         list.ScrollStep();
         window.Renderer().Finish();
