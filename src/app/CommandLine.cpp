@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -45,6 +46,7 @@ const CommandHelp kCommands[] = {
                [--language NAME] [--reachability none|carrier|lan] [--device-id ID]
                [--print-tree] [--progress] [--screenshot FILE.png] [--window] [--input FILE]
                [--exit-after-startup S | --frames-after-startup N [--timeout S] [--uncapped]]
+               [--audio null|sdl] [--audio-out FILE.wav]
 Runs the host on a package (a folder, or a zip file). Headless with a fixed step when --frames
 or --seconds is given, else in real time until interrupted.
   --data DIR               the device's persistent data folder (cache, preferences, logs)
@@ -62,6 +64,9 @@ or --seconds is given, else in real time until interrupted.
                            session counts its frames from there)
   --timeout S              gives up after S seconds (exit code 3)
   --uncapped               drops the frame-rate limit
+  --audio null|sdl         the sound card (sdl; the default with a display in real time) or the
+                           null device, which keeps step with the engine clock
+  --audio-out FILE.wav     also writes everything mixed to a WAV file
 )"},
     {"dev", R"(usage: gamehost dev SRC [--watch] [--data DIR] [run options]
 Packs the content tree SRC into a cache folder beside it (only what changed), serves it on a free
@@ -239,7 +244,13 @@ const std::vector<std::string> kRunOptions = {
     "package",    "data",  "frames",           "seconds",
     "screen",     "language", "reachability",  "device-id",
     "screenshot", "input", "exit-after-startup", "frames-after-startup",
-    "timeout"};
+    "timeout",    "audio", "audio-out"};
+
+bool HasDisplay() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (wayland && *wayland);
+}
 
 int Run(Arguments args, const RunHooks& hooks = {}) {
     HostSession::Options options;
@@ -264,6 +275,14 @@ int Run(Arguments args, const RunHooks& hooks = {}) {
     if (args.Has("device-id")) options.device.deviceId = args.Take("device-id");
     std::string frames = args.Take("frames");
     std::string seconds = args.Take("seconds");
+    std::string audio = args.Take("audio");
+    if (!audio.empty() && audio != "null" && audio != "sdl")
+        throw UsageError("--audio takes null or sdl, not '" + audio + "'");
+    bool fixedStep = !frames.empty() || !seconds.empty() || args.Has("frames-after-startup");
+    options.audio.device = !audio.empty()              ? audio
+                           : fixedStep || !HasDisplay() ? "null"
+                                                        : "sdl";
+    if (args.Has("audio-out")) options.audio.capture = args.Take("audio-out");
     bool printTree = args.Has("print-tree");
     args.Take("print-tree");
     bool progress = args.Has("progress");

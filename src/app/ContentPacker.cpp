@@ -221,7 +221,7 @@ void Describe(Asset& a, const std::set<std::string>& known) {
         }
     } else if (ext == ".ttf" || ext == ".otf") {
         a.record.type = "Font";
-    } else if (ext == ".wav" || ext == ".ogg" || ext == ".mp3") {
+    } else if (ext == ".wav" || ext == ".ogg" || ext == ".mp3" || ext == ".m4a") {
         a.record.type = "AudioClip";
         a.record.meta = engine::AudioClip::Probe(a.payload, ext.substr(1), source);
     } else if (ext == ".mp4" || ext == ".m4v" || ext == ".mov") {

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "engine/assets/Resources.h"
+#include "engine/core/Log.h"
 #include "engine/io/Package.h"
 #include "engine/io/Preferences.h"
 #include "host/core/BuildSettings.h"
@@ -33,6 +34,15 @@ HostSession::HostSession(const Options& options) {
     engine_->SetSceneSource([package](int index) {
         return package->ReadText("scenes/" + std::to_string(index) + ".json");
     });
+    try {
+        audio_ = std::make_unique<engine::AudioSystem>(*engine_, options.audio);
+    } catch (const std::exception& e) {
+        if (options.audio.device == "null") throw;
+        engine::Log::Warning(std::string(e.what()) + "; playing sound on the null device");
+        engine::AudioSystem::Options quiet = options.audio;
+        quiet.device = "null";
+        audio_ = std::make_unique<engine::AudioSystem>(*engine_, quiet);
+    }
     engine::Resources::SetSource([package](const std::string& name) -> std::optional<std::string> {
         std::string path = "resources/" + name + ".json";
         if (!package->Exists(path)) return std::nullopt;
@@ -41,6 +51,7 @@ HostSession::HostSession(const Options& options) {
 }
 
 HostSession::~HostSession() {
+    audio_.reset();
     engine_.reset();
     engine::Resources::SetSource({});
     engine::Preferences::Close();

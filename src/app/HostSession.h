@@ -7,6 +7,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/io/Device.h"
+#include "engine/media/AudioSystem.h"
 
 namespace engine {
 class Package;
@@ -23,6 +24,8 @@ public:
         std::filesystem::path package;
         std::optional<std::filesystem::path> data;
         engine::Device::Overrides device;
+        // A sound card that will not open falls back to the null device with a warning.
+        engine::AudioSystem::Options audio;
     };
 
     // Throws std::runtime_error naming the file or folder at fault.
@@ -32,6 +35,7 @@ public:
     // Loads the first scene, whose root object boots the host before the first frame.
     void Boot();
     engine::Engine& GetEngine() { return *engine_; }
+    engine::AudioSystem& Audio() { return *audio_; }
     const std::filesystem::path& DataFolder() const { return data_; }
 
     // The scene tree, one node per line with its components, for people and tests.
@@ -41,6 +45,7 @@ private:
     std::filesystem::path data_;
     std::shared_ptr<engine::Package> package_;
     std::unique_ptr<engine::Engine> engine_;
+    std::unique_ptr<engine::AudioSystem> audio_;
 };
 
 }  // namespace app

@@ -89,10 +89,12 @@ protected:
 TEST_F(BootTest, BootRegistersEveryManagerOnTheRootInOrderAndShowsTheLoadingScreen) {
     ASSERT_NE(Root(), nullptr);
     EXPECT_EQ(Root()->GetName(), "GameManager");
+    // The audio manager's start hook adds its music channel beside the managers.
     EXPECT_EQ(ComponentNames(*Root()),
               (std::vector<std::string>{"Main", "DepthGameMgr", "LangGameMgr", "AssetGameMgr",
                                         "LuaGameMgr", "AudioGameMgr", "TimerGameMgr", "NetGameMgr",
-                                        "ThreadGameMgr", "PoolGameMgr", "MainGameMgr"}));
+                                        "ThreadGameMgr", "PoolGameMgr", "MainGameMgr",
+                                        "AudioSource"}));
     EXPECT_EQ(Engine().targetFrameRate, 30);
     EXPECT_EQ(Engine().sleepTimeout, engine::Engine::kSleepNever);
     EXPECT_FALSE(Engine().multiTouchEnabled);

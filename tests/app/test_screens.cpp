@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+
 #include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
@@ -167,18 +170,39 @@ TEST_F(ListScreen, TheEffectsPageOpensFromTheHeader) {
     ExpectLooksLike(shot, "effects_page");
 }
 
-TEST_F(ListScreen, ATapOnARowReachesItsScript) {
+// The tapped row's script runs, and the button click sound goes through the audio manager to
+// the sound device: the capture holds one click (peak 0.6 at the click volume 0.5) and nothing
+// else.
+TEST_F(ListScreen, ATapOnARowReachesItsScriptWithTheClickSound) {
     fs::path session = Scratch() / "tap.txt";
     // 440 pixels from the top: the third row.
     std::ofstream(session) << "5 down 200 840\n6 up 200 840\n";
+    fs::path capture = Scratch() / "tap.wav";
     int status = 0;
-    std::string out = testsupport::RunCommand(std::string(GH_GAMEHOST_EXE) + " run --package " +
-                                                  (Scratch() / "packed" / "package").string() +
-                                                  " --data " + (Scratch() / "data-tap").string() +
-                                                  " " + Frames(10) + " --input " + session.string(),
-                                              &status);
+    std::string out = testsupport::RunCommand(
+        std::string(GH_GAMEHOST_EXE) + " run --package " +
+            (Scratch() / "packed" / "package").string() + " --data " +
+            (Scratch() / "data-tap").string() + " " + Frames(10) + " --input " +
+            session.string() + " --audio-out " + capture.string(),
+        &status);
     EXPECT_EQ(status, 0) << out;
     EXPECT_NE(out.find("tapped Entry 3"), std::string::npos) << out;
+
+    std::vector<uint8_t> wav = engine::file::ReadAll(capture);
+    ASSERT_GT(wav.size(), 44u);
+    std::vector<float> samples((wav.size() - 44) / sizeof(float));
+    std::memcpy(samples.data(), wav.data() + 44, samples.size() * sizeof(float));
+    size_t first = samples.size(), last = 0;
+    float peak = 0;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        if (std::abs(samples[i]) < 1e-3f) continue;
+        first = std::min(first, i);
+        last = i;
+        peak = std::max(peak, std::abs(samples[i]));
+    }
+    EXPECT_NEAR(peak, 0.3f, 0.03f);
+    ASSERT_LT(first, samples.size()) << "the capture is silent";
+    EXPECT_LT((last - first) / 2, 48000u / 8) << "one short click";
 }
 
 }  // namespace

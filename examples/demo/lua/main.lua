@@ -8,6 +8,8 @@ function main()
     local text = MgrUtil.GetAssetGameMgr():LoadText("texts/greeting.txt")
     print("the bundle says: " .. text.text)
     print(("runtime %s, data folder %s"):format(jit and jit.version or _VERSION, GameConst.DataPath))
+    -- Music under the list; its rows click through the audio manager's default sound.
+    MgrUtil.GetAudioGameMgr():PlayMusic("Audio/Music/theme.mp3", 0.6)
     listscreen.show()
     print(("the list screen shows %d entries"):format(listscreen.COUNT))
 

@@ -8,6 +8,7 @@
 
 #include "engine/assets/ByteView.h"
 #include "engine/assets/Extension.h"
+#include "engine/media/AudioDecoder.h"
 
 namespace engine {
 namespace {
@@ -213,6 +214,21 @@ Shape ProbeMp3(const ByteView& b, const std::string& source) {
     return shape;
 }
 
+// --- AAC in MP4 -------------------------------------------------------------------------------
+
+// The container's durations round to its time base and leave the priming in; decoding gives
+// the exact count of samples a player will hear.
+Shape ProbeByDecoding(std::span<const uint8_t> bytes, const std::string& source) {
+    auto payload = std::make_shared<const std::vector<uint8_t>>(bytes.begin(), bytes.end());
+    AudioDecoder decoder(payload, source);
+    Shape shape{decoder.channels(), decoder.rate(), 0};
+    std::vector<float> scratch;
+    for (size_t n; (n = decoder.Read(scratch, 1 << 15)) > 0; scratch.clear())
+        shape.samples += static_cast<int64_t>(n);
+    if (shape.samples == 0) Fail(source, "the audio stream holds no decodable sound");
+    return shape;
+}
+
 }  // namespace
 
 nlohmann::ordered_json AudioClip::Probe(std::span<const uint8_t> bytes,
@@ -226,6 +242,8 @@ nlohmann::ordered_json AudioClip::Probe(std::span<const uint8_t> bytes,
         shape = ProbeOgg(b, source);
     else if (format == "mp3")
         shape = ProbeMp3(b, source);
+    else if (format == "m4a" || format == "mp4" || format == "aac")
+        shape = ProbeByDecoding(bytes, source);
     else
         Fail(source, "unknown audio format '" + extension + "'");
     double length = static_cast<double>(shape.samples) / shape.frequency;
@@ -241,13 +259,41 @@ std::shared_ptr<AudioClip> AudioClip::Load(std::vector<uint8_t> payload,
                                            const std::string& source) {
     nlohmann::ordered_json probe = Probe(payload, extension, source);
     auto clip = std::make_shared<AudioClip>();
-    clip->payload_ = std::move(payload);
+    clip->payload_ = std::make_shared<const std::vector<uint8_t>>(std::move(payload));
+    clip->source_ = source;
     clip->format_ = probe["format"].get<std::string>();
     clip->length_ = probe["length"].get<double>();
     clip->channels_ = probe["channels"].get<int>();
     clip->frequency_ = probe["frequency"].get<int>();
     clip->samples_ = probe["samples"].get<int64_t>();
+    if (clip->length_ > kStreamingFrom) clip->loadType_ = AudioClipLoadType::Streaming;
     return clip;
+}
+
+std::shared_ptr<AudioClip> AudioClip::Track(std::shared_ptr<const std::vector<uint8_t>> payload,
+                                            const std::string& source) {
+    std::unique_ptr<AudioDecoder> decoder;
+    try {
+        decoder = std::make_unique<AudioDecoder>(payload, source);
+    } catch (const std::runtime_error&) {
+        return nullptr;
+    }
+    auto clip = std::make_shared<AudioClip>();
+    clip->payload_ = std::move(payload);
+    clip->source_ = source;
+    clip->format_ = "mp4";
+    clip->channels_ = decoder->channels();
+    clip->frequency_ = decoder->rate();
+    clip->length_ = decoder->duration();
+    clip->samples_ = static_cast<int64_t>(clip->length_ * clip->frequency_);
+    clip->loadType_ = AudioClipLoadType::Streaming;
+    return clip;
+}
+
+std::shared_ptr<const PcmBuffer> AudioClip::Decoded() const {
+    if (!decoded_)
+        decoded_ = std::make_shared<const PcmBuffer>(AudioDecoder::DecodeAll(payload_, source_));
+    return decoded_;
 }
 
 GH_TYPE(AudioClip, "AudioClip") {

@@ -124,7 +124,8 @@ std::shared_ptr<VideoClip> VideoClip::Load(std::vector<uint8_t> payload,
                                            const std::string& source) {
     nlohmann::ordered_json probe = Probe(payload, extension, source);
     auto clip = std::make_shared<VideoClip>();
-    clip->payload_ = std::move(payload);
+    clip->payload_ = std::make_shared<const std::vector<uint8_t>>(std::move(payload));
+    clip->source_ = source;
     clip->format_ = probe["format"].get<std::string>();
     clip->length_ = probe["length"].get<double>();
     clip->width_ = probe["width"].get<int>();

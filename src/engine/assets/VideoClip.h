@@ -31,10 +31,14 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     const std::string& format() const { return format_; }
-    std::span<const uint8_t> payload() const { return payload_; }
+    std::span<const uint8_t> payload() const { return *payload_; }
+    // Shared with the decoders that play it, which may outlive the clip itself.
+    const std::shared_ptr<const std::vector<uint8_t>>& sharedPayload() const { return payload_; }
+    const std::string& source() const { return source_; }
 
 private:
-    std::vector<uint8_t> payload_;
+    std::shared_ptr<const std::vector<uint8_t>> payload_;
+    std::string source_;
     std::string format_;
     double length_ = 0;
     int width_ = 0;

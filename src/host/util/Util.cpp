@@ -1,3 +1,4 @@
+#include "host/media/MovieOverlay.h"
 #include "host/util/Util.h"
 
 #include <cerrno>
@@ -220,5 +221,9 @@ bool Util::IsWifi() {
 }
 
 void Util::CopyText(const std::string&) {}
+
+void Util::PlayMovie(const std::string& name) {
+    MovieOverlay::Show(name);
+}
 
 }  // namespace host

@@ -108,6 +108,8 @@ public:
     static bool NetAvailable();
     static bool IsWifi();
     static void CopyText(const std::string& text);
+    // Plays a movie of the streaming assets full screen on black, until it ends or a touch.
+    static void PlayMovie(const std::string& name);
 
     // --- hashing, hex, random text -------------------------------------------------------
     static std::string MD5(const std::string& source);

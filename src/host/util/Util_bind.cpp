@@ -61,6 +61,7 @@ GH_TYPE(Util, "Util") {
     t.StaticMethod("LogUI", &Util::LogUI);
     t.StaticMethod("LogFile", &Util::LogFile);
     t.StaticMethod("CopyText", &Util::CopyText);
+    t.StaticMethod("PlayMovie", &Util::PlayMovie);
 
     using engine::Value;
     t.StaticFunction<void(const std::string&)>(

@@ -116,6 +116,7 @@ const Member kStaticClassMembers[] = {
     {"Util", "LogUI", SOp},
     {"Util", "LogFile", SOp},
     {"Util", "CopyText", SOp},
+    {"Util", "PlayMovie", SOp},
     {"Util", "NetAvailable", SP, r},
     {"Util", "IsWifi", SP, r},
 
@@ -154,6 +155,23 @@ const Member kManagerMembers[] = {
     {"MainGameMgr", "RepairGame", Op},
     {"ThreadGameMgr", "AddEvent", Op},
     {"DepthGameMgr", "Initialize", Op},
+    {"AudioGameMgr", "PlayMusic", Op},
+    {"AudioGameMgr", "PlayMusicSet", Op},
+    {"AudioGameMgr", "PauseMusic", Op},
+    {"AudioGameMgr", "StopMusic", Op},
+    {"AudioGameMgr", "BackMusic", Op},
+    {"AudioGameMgr", "PlayButClickSound", Op},
+    {"AudioGameMgr", "PlaySound", Op},
+    {"AudioGameMgr", "PlayLoopSound", Op},
+    {"AudioGameMgr", "StopLoopSound", Op},
+    {"AudioGameMgr", "PlayVideo", Op},
+    {"AudioGameMgr", "StopPlayVideo", Op},
+    {"AudioGameMgr", "PausePlayVideo", Op},
+    {"AudioGameMgr", "CLICK_SOUND", P, rw},
+    {"AudioGameMgr", "volume", P, rw},
+    {"AudioGameMgr", "SEnable", P, rw},
+    {"AudioGameMgr", "MEnable", P, rw},
+    {"AudioGameMgr", "Initialize", Op},
 };
 
 struct StaticClass {
