@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -23,72 +24,16 @@
 #include "engine/ui/Text.h"
 #include "host/ui/UILayout.h"
 #include "BenchGoal.h"
+#include "DemoScreens.h"
 #include "SoftwareBaseline.h"
 
 namespace {
 
+using bench::ListScreen;
+using bench::Recorder;
+
 constexpr double kScrollGoal = 1.1;
 constexpr double kFrameGoal = 0.5;
-
-std::string ReadDemoAsset(const std::string& path) {
-    std::ifstream in(std::string(GH_SOURCE_DIR) + "/examples/demo/assets/" + path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Binds a row as the demo's script does: two labels from the index.
-class BindRow : public engine::ScriptFunction {
-public:
-    bool IsValid() const override { return true; }
-    engine::Value Call(std::span<const engine::Value> args) override {
-        auto* row = dynamic_cast<engine::Node*>(args[0].AsObject());
-        int64_t index = args[1].AsInteger();
-        row->Find("Label")->GetComponent<engine::Text>()->SetText("Entry " + std::to_string(index));
-        row->Find("Detail")->GetComponent<engine::Text>()->SetText(
-            "#" + std::to_string(index * 7919 % 100000));
-        return {};
-    }
-};
-
-// The demo's list screen on a scaled root canvas, without a script host.
-struct ListScreen {
-    explicit ListScreen(int entries) {
-        engine::Device::Overrides o;
-        o.screenWidth = 720;
-        o.screenHeight = 1280;
-        engine::Device::Configure(o);
-        engine::Resources::SetSource([](const std::string& name) -> std::optional<std::string> {
-            return ReadDemoAsset(name);
-        });
-        engine::Node* root = engine::SceneLoader::BuildNode(
-            nlohmann::json::parse(R"({"name": "UIRoot", "rect": {}, "components": [
-                {"type": "Canvas"}, {"type": "CanvasScaler"}, {"type": "GraphicRaycaster"}]})"),
-            nullptr, engine, "bench");
-        auto screen = engine::Template::Parse(ReadDemoAsset("ui/listscreen.prefab"), "listscreen");
-        engine::Node* node = screen->Instantiate(root);
-        layout = node->Find("Scroll/Content")->GetComponent<host::UILayout>();
-        layout->onUpdate = std::make_shared<BindRow>();
-        layout->SetDataCount(entries);
-        content = node->Find("Scroll/Content")->GetComponent<engine::RectTransform>();
-        engine.Step(1.0f / 60);
-        engine.Step(1.0f / 60);
-    }
-    ~ListScreen() { engine::Resources::SetSource({}); }
-
-    // Back and forth over the first 5,000 units, 37 at a time, so both lists do the same work.
-    void ScrollStep() {
-        position += direction * 37;
-        if (position > 5000 || position < 0) direction = -direction;
-        content->anchoredPosition.y = position;
-        engine.Step(1.0f / 60);
-    }
-
-    engine::Engine engine;
-    host::UILayout* layout = nullptr;
-    engine::RectTransform* content = nullptr;
-    float position = 0, direction = 1;
-};
 
 std::map<int, int> nodesMade;
 
@@ -104,6 +49,7 @@ BENCHMARK(ScrollStep)->Arg(100)->Arg(1000000)->Repetitions(9)->ReportAggregatesO
 void SoftwareFrame(benchmark::State& state) {
     ListScreen list(10000);
     bench::SoftwareBaseline renderer(720, 1280);
+    renderer.Render(list.engine);  // first uploads outside the timing, as for the others
     for (auto _ : state) {
         list.ScrollStep();
         renderer.Render(list.engine);
@@ -117,6 +63,15 @@ int drawCalls = 0;
 void GlesFrame(benchmark::State& state) {
     ListScreen list(10000);
     auto renderer = engine::ScreenRenderer::CreateHeadless(720, 1280);
+    static bool told = false;
+    if (!told) {
+        told = true;
+        std::printf("headless: %s\n",
+                    dynamic_cast<engine::GlesRenderer&>(*renderer).Description().c_str());
+    }
+    // Shaders compile and textures upload in the first frame; the timing is of the frames after.
+    renderer->Render(list.engine);
+    renderer->Finish();
     for (auto _ : state) {
         list.ScrollStep();
         renderer->Render(list.engine);
@@ -126,19 +81,27 @@ void GlesFrame(benchmark::State& state) {
 }
 BENCHMARK(GlesFrame)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
-class Recorder : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" &&
-                !run.error_occurred)
-                nanoseconds[run.run_name.function_name + "/" + run.run_name.args] =
-                    run.GetAdjustedRealTime() *
-                    (run.time_unit == benchmark::kMillisecond ? 1e6 : 1.0);
-        ConsoleReporter::ReportRuns(runs);
+// The same frame through a window (SDL's offscreen display when there is no screen): drawn
+// off screen as headless, then copied to the window and swapped.
+void WindowFrame(benchmark::State& state) {
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    ListScreen list(10000);
+    engine::Window window(list.engine, 720, 1280, "bench");
+    static bool told = false;
+    if (!told) {
+        told = true;
+        std::printf("window: %s\n",
+                    dynamic_cast<engine::GlesRenderer&>(window.Renderer()).Description().c_str());
     }
-    std::map<std::string, double> nanoseconds;
-};
+    list.ScrollStep();
+    window.Renderer().Finish();
+    for (auto _ : state) {
+        list.ScrollStep();
+        window.Renderer().Finish();
+    }
+}
+BENCHMARK(WindowFrame)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
 }  // namespace
 
@@ -169,6 +132,11 @@ int main(int argc, char** argv) {
                           bench::Figure(gles, "ms"), bench::Figure(soft, "ms"), gles / soft,
                           bench::Wants::AtMost, kFrameGoal);
         std::printf("%d draw calls per frame\n", drawCalls);
+        if (ns.count("WindowFrame/")) {
+            double window = ns["WindowFrame/"] / 1e6;
+            bench::ReportGoal("list screen frame, window vs headless", bench::Figure(window, "ms"),
+                              bench::Figure(gles, "ms"), window / gles, bench::Wants::AtMost, 1.0);
+        }
     }
     return 0;
 }

@@ -249,6 +249,8 @@ void Describe(Asset& a, const std::set<std::string>& known) {
                                          "' is not an asset of this tree");
             a.references.push_back(ref);
         }
+    } else if (ext == ".ttf" || ext == ".otf") {
+        a.record.type = "Font";
     } else if (ext == ".wav" || ext == ".ogg" || ext == ".mp3" || ext == ".m4a") {
         a.record.type = "AudioClip";
         a.record.meta = engine::AudioClip::Probe(a.payload, ext.substr(1), source);

@@ -169,6 +169,20 @@ TEST_F(ListScreen, WidgetPageAtTwoFrames) {
     ExpectLooksLike(late, "widgets_75");
 }
 
+// The header's Effects button opens the page of effects; once the spotlight has closed in,
+// its hole shows the button it points at while the rest of the page is dimmed.
+TEST_F(ListScreen, TheEffectsPageOpensFromTheHeader) {
+    fs::path session = Scratch() / "effects.txt";
+    std::ofstream(session) << "5 down 611 1210\n6 up 611 1210\n";
+    fs::path shot = Shoot("720x1280", "effects_page", Frames(20) + " --input " + session.string());
+    auto pixels = ReadPng(shot);
+    engine::Color target = pixels->GetPixel(360, 640 + 360 + 30);
+    EXPECT_GT(target.b, 0.9f) << "the button, undimmed, through the hole";
+    engine::Color corner = pixels->GetPixel(700, 1270);
+    EXPECT_LT(corner.r + corner.g + corner.b, 0.2f) << "the page is dimmed outside the hole";
+    ExpectLooksLike(shot, "effects_page");
+}
+
 // The tapped row's script runs, and the button click sound goes through the audio manager to
 // the sound device: the capture holds one click (peak 0.6 at the click volume 0.5) and nothing
 // else.

@@ -17,6 +17,7 @@
 #include "engine/io/Package.h"
 #include "engine/io/ZipReader.h"
 #include "engine/skeletal/SkeletonAsset.h"
+#include "engine/ui/FontAsset.h"
 
 namespace engine {
 namespace {
@@ -87,6 +88,11 @@ const AssetKind kKinds[] = {
      [](std::vector<uint8_t> payload, const BundleAssetRecord& record,
         const std::string& source) -> std::shared_ptr<Object> {
          return VideoClip::Load(std::move(payload), MediaFormat(record), source);
+     }},
+    {"Font", &FontAsset::StaticType,
+     [](std::vector<uint8_t> payload, const BundleAssetRecord& record,
+        const std::string& source) -> std::shared_ptr<Object> {
+         return std::make_shared<FontAsset>(std::move(payload), record.path, record.name, source);
      }},
     {"Template", &Template::StaticType,
      [](std::vector<uint8_t> payload, const BundleAssetRecord&, const std::string& source)

@@ -20,7 +20,8 @@ struct BundleSubAsset {
 struct BundleAssetRecord {
     std::string name;   // asset name: file name without folders and extension
     std::string type;   // "Texture2D", "Sprite", "TextAsset", "Material", "AudioClip",
-                        // "VideoClip", "Template", "SkeletonData" or "AssetBundleManifest"
+                        // "VideoClip", "Font", "Template", "SkeletonData" or
+                        // "AssetBundleManifest"
     std::string entry;  // payload entry inside the zip, e.g. "ui/main/panel.png"
     std::string path;   // source asset path, for AssetBundle::ResolveReference; may be empty
     nlohmann::ordered_json meta = nlohmann::ordered_json::object();  // type-specific

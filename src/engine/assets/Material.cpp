@@ -82,6 +82,15 @@ std::vector<std::string> Material::ReferencedPaths(const nlohmann::json& payload
     return out;
 }
 
+std::shared_ptr<Material> Material::Clone() const {
+    auto copy = std::make_shared<Material>(shader_);
+    copy->floats_ = floats_;
+    copy->colors_ = colors_;
+    copy->texturePaths_ = texturePaths_;
+    copy->textures_ = textures_;
+    return copy;
+}
+
 float Material::GetFloat(const std::string& name) const {
     auto it = floats_.find(name);
     return it == floats_.end() ? 0.0f : it->second;

@@ -34,6 +34,8 @@ public:
     static std::vector<std::string> ReferencedPaths(const nlohmann::json& payload);
 
     const std::string& shader() const { return shader_; }
+    // A private copy with the same shader and values, for one graphic to change alone.
+    std::shared_ptr<Material> Clone() const;
 
     // A missing float reads 0 and a missing colour transparent black.
     float GetFloat(const std::string& name) const;

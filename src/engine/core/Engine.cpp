@@ -35,7 +35,7 @@ void Engine::Guarded(Component* component, const char* hook, F&& fn) {
     try {
         fn();
     } catch (const std::exception& e) {
-        Log::Error(std::string(hook) + " of " + component->GetType().name + " on '" +
+        Log::Exception(std::string(hook) + " of " + component->GetType().name + " on '" +
                    (component->GetNode() ? component->GetNode()->GetPath() : "?") +
                    "' failed: " + e.what());
     }

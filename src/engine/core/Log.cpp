@@ -38,6 +38,8 @@ const char* LogLevelName(LogLevel level) {
             return "warning";
         case LogLevel::Error:
             return "error";
+        case LogLevel::Exception:
+            return "exception";
     }
     return "?";
 }

@@ -6,7 +6,8 @@
 
 namespace engine {
 
-enum class LogLevel { Info, Warning, Error };
+// Exception: an error that escaped a script or a component hook, reported where it was caught.
+enum class LogLevel { Info, Warning, Error, Exception };
 
 const char* LogLevelName(LogLevel level);
 
@@ -20,6 +21,7 @@ public:
     static void Info(std::string_view message) { Write(LogLevel::Info, message); }
     static void Warning(std::string_view message) { Write(LogLevel::Warning, message); }
     static void Error(std::string_view message) { Write(LogLevel::Error, message); }
+    static void Exception(std::string_view message) { Write(LogLevel::Exception, message); }
 
     // Called on the writing thread, one message at a time.
     static int AddThreadedListener(Listener listener);

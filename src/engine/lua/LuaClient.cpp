@@ -115,7 +115,7 @@ void LuaClient::OnLevelLoaded(int index) {
     try {
         levelLoaded->Call(index);
     } catch (const std::exception& e) {
-        Log::Error(e.what());
+        Log::Exception(e.what());
     }
 }
 

@@ -37,7 +37,7 @@ void LuaLooper::Beat(const std::shared_ptr<LuaFunction>& event, const A&... args
     try {
         event->Call(args...);
     } catch (const std::exception& e) {
-        Log::Error(e.what());
+        Log::Exception(e.what());
     }
 }
 

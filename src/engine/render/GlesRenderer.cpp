@@ -390,6 +390,15 @@ void GlesRenderer::Render(Engine& engine) {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
+std::string GlesRenderer::Description() const {
+    context_->MakeCurrent();
+    auto text = [](GLenum name) {
+        const GLubyte* s = glGetString(name);
+        return s ? std::string(reinterpret_cast<const char*>(s)) : std::string("?");
+    };
+    return text(GL_RENDERER) + "; " + text(GL_VERSION);
+}
+
 void GlesRenderer::Finish() {
     context_->MakeCurrent();
     glFinish();

@@ -40,6 +40,8 @@ public:
     std::vector<uint8_t> Pixels() const override;
     int DrawCalls() const override { return drawCalls_; }
     void Finish() override;
+    // The driver behind the context ("llvmpipe (LLVM 15.0.6, 256 bits); OpenGL ES 3.2 Mesa ...").
+    std::string Description() const;
     // How many texture uploads the last frame made.
     int Uploads() const { return uploads_; }
 

@@ -60,6 +60,8 @@ Window::Window(Engine& engine, int width, int height, const char* title)
     // The window shows each frame as it is drawn, without waiting for the display's refresh:
     // the engine keeps its own frame rate.
     SDL_GL_SetSwapInterval(0);
+    const char* driver = SDL_GetCurrentVideoDriver();
+    offscreen_ = driver && std::string(driver) == "offscreen";
     inputHook_ = engine.AddPhaseHook(FramePhase::Input, [this] { PumpEvents(); });
     renderHook_ = engine.AddPhaseHook(FramePhase::UiLayoutAndRender, [this] { Present(); });
 }
@@ -160,6 +162,9 @@ void Window::PumpEvents() {
 
 void Window::Present() {
     renderer_->Render(engine_);
+    // SDL's offscreen display shows nothing, and its swap costs hundreds of milliseconds of
+    // copying: the frame stays in the renderer, where screenshots read it.
+    if (offscreen_) return;
     renderer_->Context().MakeCurrent();
     int w = renderer_->Width(), h = renderer_->Height();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, renderer_->Framebuffer());

@@ -34,6 +34,7 @@ private:
     std::unique_ptr<GlesRenderer> renderer_;
     int inputHook_ = 0, renderHook_ = 0;
     bool mouseDown_ = false;
+    bool offscreen_ = false;
 };
 
 }  // namespace engine

@@ -73,6 +73,7 @@ Node* EventSystem::HitAt(Vector2 p) {
 }
 
 void EventSystem::Down(Vector2 p) {
+    lastPosition_ = p;
     if (pressed_) Up(p);
     lastPosition_ = p;
     pressFrame_ = GetNode() ? GetNode()->GetEngine().frameCount : 0;
@@ -117,6 +118,7 @@ void EventSystem::Move(Vector2 p) {
 }
 
 void EventSystem::Up(Vector2 p) {
+    lastPosition_ = p;
     if (!pressed_) return;
     pressed_ = false;
     lastPosition_ = p;

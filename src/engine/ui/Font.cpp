@@ -22,8 +22,9 @@ FT_Library Library() {
     return library;
 }
 
-std::map<std::string, std::unique_ptr<Font>>& Faces() {
-    static std::map<std::string, std::unique_ptr<Font>> faces;
+// Several names may share one face (a bundle font by its path and by its name).
+std::map<std::string, std::shared_ptr<Font>>& Faces() {
+    static std::map<std::string, std::shared_ptr<Font>> faces;
     return faces;
 }
 
@@ -47,8 +48,10 @@ Font& Font::Get(const std::string& name) {
     return *font;
 }
 
-void Font::Register(const std::string& name, std::vector<uint8_t> bytes) {
-    Faces()["mem:" + name].reset(new Font(std::move(bytes), name));
+void Font::Register(const std::vector<std::string>& names, std::vector<uint8_t> bytes,
+                    const std::string& source) {
+    std::shared_ptr<Font> font(new Font(std::move(bytes), source));
+    for (const std::string& name : names) Faces()["mem:" + name] = font;
 }
 
 Font::Font(const std::string& file) : impl_(std::make_unique<Impl>()) {

@@ -29,9 +29,11 @@ public:
     // registered from bundles, or the file names of the system's DejaVu faces without
     // extension ("DejaVuSansMono").
     static Font& Get(const std::string& name);
-    // Makes a TrueType or OpenType payload (a font asset of a bundle) available under `name`.
-    // Throws std::runtime_error naming `name` when FreeType cannot read it.
-    static void Register(const std::string& name, std::vector<uint8_t> bytes);
+    // Makes a TrueType or OpenType payload (a font asset of a bundle) available under each of
+    // `names`, as one face. Throws std::runtime_error naming `source` when FreeType cannot
+    // read it.
+    static void Register(const std::vector<std::string>& names, std::vector<uint8_t> bytes,
+                         const std::string& source);
     ~Font();
 
     const Glyph& GetGlyph(char32_t codepoint, int pixelSize);

@@ -7,10 +7,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <deque>
 #include <fstream>
 #include <limits>
-#include <mutex>
 #include <sstream>
 #include <stdexcept>
 
@@ -21,19 +19,12 @@
 #include "engine/io/Device.h"
 #include "engine/lua/LuaClient.h"
 #include "host/core/GameConst.h"
+#include "host/ui/UIDebug.h"
 
 namespace host {
 namespace {
 
 constexpr uintmax_t kLogFileLimit = 2097152;  // 2 MiB
-constexpr size_t kUILinesKept = 200;
-
-std::mutex uiLock;
-std::deque<std::string>& UIBuffer() {
-    static std::deque<std::string> lines;
-    return lines;
-}
-
 std::string_view Trim(std::string_view s) {
     const char* ws = " \t\r\n\v\f";
     size_t a = s.find_first_not_of(ws);
@@ -93,15 +84,7 @@ void Util::LogError(const std::string& str) {
 }
 
 void Util::LogUI(const std::string& str) {
-    std::lock_guard lock(uiLock);
-    auto& lines = UIBuffer();
-    lines.push_back(str);
-    if (lines.size() > kUILinesKept) lines.pop_front();
-}
-
-std::vector<std::string> Util::UILines() {
-    std::lock_guard lock(uiLock);
-    return {UIBuffer().begin(), UIBuffer().end()};
+    UIDebug::Log(str);
 }
 
 void Util::LogFile(const std::string& str) {

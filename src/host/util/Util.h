@@ -44,9 +44,8 @@ public:
     static void Log(const std::string& str);
     static void LogWarning(const std::string& str);
     static void LogError(const std::string& str);
-    // Recorded for the on-screen debug overlay, which shows the latest lines.
+    // Recorded in the on-screen debug overlay (UIDebug), which it brings up; main thread.
     static void LogUI(const std::string& str);
-    static std::vector<std::string> UILines();
     // Appends a line to <data folder>/log.txt, starting the file afresh past 2 MiB.
     static void LogFile(const std::string& str);
 

@@ -11,10 +11,13 @@
 #include "engine/assets/Sprite.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/assets/VideoClip.h"
+#include "engine/core/Engine.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/io/FileUtil.h"
 #include "engine/io/ZipReader.h"
+#include "engine/ui/FontAsset.h"
+#include "engine/ui/Text.h"
 
 namespace engine {
 namespace {
@@ -428,6 +431,38 @@ TEST_F(BundleTest, WriterRefusesWhatTheReaderWouldRefuse) {
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find(unwritable.string()), std::string::npos) << e.what();
     }
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// A face shipped in a bundle draws texts that name it by path or name; a payload that is no
+// font fails its load, naming the bundle entry.
+TEST_F(BundleTest, FontsFromABundleServeTexts) {
+    BundleWriter writer;
+    writer.Add(Record("mono", "Font", "fonts/mono.ttf", "fonts/mono.ttf"),
+               file::ReadAll("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"));
+    writer.Add(Record("broken", "Font", "fonts/broken.ttf", "fonts/broken.ttf"), ToBytes("no font"));
+    auto bundle = AssetBundle::LoadFromFile(Write("fonts.u3dres", writer));
+    ASSERT_NE(bundle->LoadAsset<FontAsset>("mono"), nullptr);
+    EXPECT_EQ(bundle->LoadAsset<FontAsset>("broken"), nullptr);
+
+    Engine engine;
+    Node* node = SceneLoader::BuildNode(
+        nlohmann::json::parse(R"({"name": "T", "rect": {}, "components": [{"type": "Text"}]})"),
+        nullptr, engine, "test");
+    auto* text = node->GetComponent<Text>();
+    auto width = [&](const std::string& font, const std::string& s) {
+        text->font = font;
+        text->SetText(s);
+        return text->GetPreferredSize().x;
+    };
+    for (const char* name : {"fonts/mono.ttf", "mono"})
+        EXPECT_FLOAT_EQ(width(name, "iiii"), width(name, "mmmm")) << name;
+    EXPECT_LT(width("", "iiii"), width("", "mmmm")) << "the default face is proportional";
 }
 
 }  // namespace

@@ -8,8 +8,12 @@
 #include "engine/core/Engine.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/io/Device.h"
+#include "engine/render/GlesRenderer.h"
 #include "engine/render/ScreenRenderer.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Mask.h"
 #include "engine/ui/RawImage.h"
+#include "support/LogCapture.h"
 
 namespace engine {
 namespace {
@@ -82,6 +86,165 @@ TEST_F(RendererTest, ScreenshotsAreWrittenOrNamedWhenTheyCannotBe) {
     EXPECT_GT(std::filesystem::file_size(file), 0u);
     std::filesystem::remove(file);
     EXPECT_THROW(renderer->WritePng("/nonexistent-folder/shot.png"), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// A triangle, not a rectangle: the renderer draws whatever mesh a graphic makes.
+class Triangle : public Graphic {
+protected:
+    void OnPopulateMesh(VertexHelper& vh) override {
+        vh.AddVert({-40, -40}, color, {0, 0});
+        vh.AddVert({40, -40}, color, {1, 0});
+        vh.AddVert({-40, 40}, color, {0, 1});
+        vh.AddTriangle(0, 1, 2);
+    }
+};
+
+// Textures whose left half is clear and right half opaque.
+std::shared_ptr<Texture2D> HalfClear(uint8_t r, uint8_t g, uint8_t b) {
+    std::vector<uint8_t> px;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x) px.insert(px.end(), {r, g, b, uint8_t(x < 4 ? 0 : 255)});
+    auto t = std::make_shared<Texture2D>(8, 4, px);
+    t->setFilterMode(Texture2D::FilterMode::Point);
+    return t;
+}
+
+class RendererFeatures : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { renderer = ScreenRenderer::CreateHeadless(100, 100).release(); }
+    static void TearDownTestSuite() {
+        delete renderer;
+        renderer = nullptr;
+    }
+    void SetUp() override {
+        Device::Overrides o;
+        o.screenWidth = 100;
+        o.screenHeight = 100;
+        Device::Configure(o);
+        root = SceneLoader::BuildNode(nlohmann::json::parse(R"({"name": "Root", "rect": {},
+          "components": [{"type": "Canvas"}, {"type": "CanvasScaler", "fields": {"referenceResolution": [100, 100]}}]})"),
+                                      nullptr, engine, "test");
+    }
+    void TearDown() override { Device::Configure({}); }
+    Node* Add(const std::string& json, Node* parent = nullptr) {
+        return SceneLoader::BuildNode(nlohmann::json::parse(json), parent ? parent : root, engine,
+                                      "test");
+    }
+    void Draw() {
+        engine.Step(1.0f / 30);
+        renderer->Render(engine);
+        pixels = renderer->Pixels();
+    }
+    std::array<int, 4> At(int x, int y) const {
+        size_t i = (static_cast<size_t>(y) * 100 + x) * 4;
+        return {pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]};
+    }
+    static ScreenRenderer* renderer;
+    Engine engine;
+    Node* root = nullptr;
+    std::vector<uint8_t> pixels;
+};
+
+ScreenRenderer* RendererFeatures::renderer = nullptr;
+
+TEST_F(RendererFeatures, AMaskClipsItsChildrenToTheShapeItDraws) {
+    Node* mask = Add(R"({"name": "M", "rect": {"sizeDelta": [80, 40]},
+        "components": [{"type": "RawImage"}, {"type": "Mask", "fields": {"showMaskGraphic": false}}],
+        "children": [{"name": "Red", "rect": {"sizeDelta": [100, 100]},
+                      "components": [{"type": "Image", "fields": {"color": [1, 0, 0, 1]}}]}]})");
+    mask->GetComponent<RawImage>()->SetTexture(HalfClear(0, 0, 255));
+    Add(R"({"name": "After", "rect": {"anchoredPosition": [0, -40], "sizeDelta": [100, 10]},
+        "components": [{"type": "Image", "fields": {"color": [0, 1, 0, 1]}}]})");
+    Draw();
+    EXPECT_EQ(At(70, 50), (std::array<int, 4>{255, 0, 0, 255})) << "under the opaque half";
+    EXPECT_EQ(At(30, 50), (std::array<int, 4>{0, 0, 0, 255})) << "under the clear half";
+    EXPECT_EQ(At(70, 20), (std::array<int, 4>{0, 0, 0, 255})) << "outside the mask";
+    EXPECT_EQ(At(30, 90), (std::array<int, 4>{0, 255, 0, 255})) << "a later sibling is not masked";
+
+    mask->GetComponent<Mask>()->showMaskGraphic = true;
+    mask->Find("Red")->GetComponent<Image>()->SetEnabled(false);
+    Draw();
+    EXPECT_EQ(At(70, 50), (std::array<int, 4>{0, 0, 255, 255})) << "the mask's own graphic";
+}
+
+TEST_F(RendererFeatures, TexturesUploadAgainOnlyWhenTheirPixelsChange) {
+    Node* node = Add(R"({"name": "T", "rect": {"sizeDelta": [100, 100]}, "components": [{"type": "RawImage"}]})");
+    auto texture = HalfClear(255, 255, 255);
+    node->GetComponent<RawImage>()->SetTexture(texture);
+    auto& gles = dynamic_cast<GlesRenderer&>(*renderer);
+    Draw();
+    EXPECT_EQ(gles.Uploads(), 1);
+    EXPECT_EQ(At(10, 50)[0], 0);
+    Draw();
+    EXPECT_EQ(gles.Uploads(), 0) << "nothing changed";
+    for (int y = 0; y < 4; ++y) texture->SetPixel(0, y, {1, 1, 1, 1});
+    Draw();
+    EXPECT_EQ(gles.Uploads(), 0) << "written but not applied";
+    texture->Apply();
+    Draw();
+    EXPECT_EQ(gles.Uploads(), 1);
+    EXPECT_EQ(At(5, 50)[0], 255);
+}
+
+TEST_F(RendererFeatures, GraphicsSharingATextureDrawInOneCall) {
+    for (int i = 0; i < 20; ++i)
+        Add(R"({"name": "I", "rect": {"anchoredPosition": [)" + std::to_string(i * 4 - 40) +
+            R"(, 0], "sizeDelta": [3, 3]}, "components": [{"type": "Image", "fields": {"color": [)" +
+            std::to_string(i / 20.0) + ", 1, 1, 1]}}]}");
+    Draw();
+    EXPECT_EQ(renderer->DrawCalls(), 1);
+    Add(R"({"name": "Tex", "rect": {"sizeDelta": [3, 3]}, "components": [{"type": "RawImage"}]})")
+        ->GetComponent<RawImage>()
+        ->SetTexture(HalfClear(1, 2, 3));
+    Add(R"({"name": "Plain", "rect": {"sizeDelta": [3, 3]}, "components": [{"type": "Image"}]})");
+    Draw();
+    EXPECT_EQ(renderer->DrawCalls(), 3) << "a texture change splits the batch";
+}
+
+TEST_F(RendererFeatures, MaterialsChooseTheirShader) {
+    Node* grey = Add(R"({"name": "G", "rect": {"anchoredPosition": [-25, 0], "sizeDelta": [50, 100]},
+        "components": [{"type": "Image", "fields": {"color": [1, 0, 0, 1]}}]})");
+    Node* unknown = Add(R"({"name": "U", "rect": {"anchoredPosition": [25, 0], "sizeDelta": [50, 100]},
+        "components": [{"type": "Image", "fields": {"color": [1, 0, 0, 1]}}]})");
+    grey->GetComponent<Image>()->SetMaterial(std::make_shared<Material>("UI/Grayscale"));
+    unknown->GetComponent<Image>()->SetMaterial(std::make_shared<Material>("Game/NoSuchShader"));
+    testsupport::LogCapture log;
+    Draw();
+    auto g = At(20, 50);
+    EXPECT_EQ(g[0], g[1]);
+    EXPECT_EQ(g[1], g[2]);
+    EXPECT_NEAR(g[0], 76, 1) << "red's luminance";
+    EXPECT_EQ(At(80, 50), (std::array<int, 4>{255, 0, 0, 255})) << "drawn as the default";
+    EXPECT_EQ(log.Texts(LogLevel::Warning).size(), 1u);
+}
+
+TEST_F(RendererFeatures, AnyMeshDrawsAndFramesRepeatExactly) {
+    Node* node = Add(R"({"name": "Tri", "rect": {"sizeDelta": [80, 80]}})");
+    node->AddComponent<Triangle>()->color = {1, 1, 0, 0.5f};
+    Draw();
+    EXPECT_EQ(At(20, 70), (std::array<int, 4>{128, 128, 0, 255})) << "half yellow over black";
+    EXPECT_EQ(At(80, 20), (std::array<int, 4>{0, 0, 0, 255})) << "the other half of the box";
+    std::vector<uint8_t> first = pixels;
+    auto second = ScreenRenderer::CreateHeadless(100, 100);
+    second->Render(engine);
+    EXPECT_EQ(second->Pixels(), first) << "another renderer draws the same bytes";
+}
+
+TEST(NullRenderer, DrawsNothingButTheClearColour) {
+    Engine engine;
+    auto renderer = ScreenRenderer::CreateNull(4, 2);
+    renderer->clearColor = {1, 0, 0, 1};
+    renderer->Render(engine);
+    EXPECT_EQ(renderer->DrawCalls(), 0);
+    std::vector<uint8_t> red;
+    for (int i = 0; i < 8; ++i) red.insert(red.end(), {255, 0, 0, 255});
+    EXPECT_EQ(renderer->Pixels(), red);
 }
 
 }  // namespace

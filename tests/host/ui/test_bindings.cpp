@@ -66,6 +66,10 @@ const std::pair<const char*, const char*> kSurface[] = {
     {"UIStreamImage", "SetRawImage LoadStream LoadStreamAsset LoadURL path="},
     {"RawImageLoad", "SetDirty m_IsDirty= source="},
     {"UIDropdown", "AddOption RemoveOption Clear Refresh AddEvent ShowDropItem"},
+    {"UIMeshPolygon", "DrawPolygon fill= thickness= sides= rotation= VerticesDistances="},
+    {"OutlineEx", "ModifyMesh Setwidth OutlineColor= OutlineWidth="},
+    {"UIScrapeImage", "OnPointerDown OnPointerUp Reset padding= radius= percent= onStart= onFinish="},
+    {"UIDebug", "CreateInstance Log Clear DrawBounds"},
 };
 
 TEST(UiBindings, ScriptsSeeEveryListedMember) {

@@ -1,4 +1,6 @@
 -- The demo's first screen: a scrolling list of ten thousand entries shown by a dozen reused rows.
+local effectspage = require "demo.effectspage"
+
 local listscreen = {}
 
 listscreen.COUNT = 10000
@@ -26,6 +28,10 @@ function listscreen.show(parent, count)
         item:Find("Detail"):GetComponent("Text").text = detail
     end
     layout:SetDataCount(count or listscreen.COUNT)
+    LuaListener.Get(Util.Find(screen, "Header/EffectsButton")).onClick = function()
+        screen:SetActive(false)
+        effectspage.show(parent, function() screen:SetActive(true) end)
+    end
     return screen
 end
 
