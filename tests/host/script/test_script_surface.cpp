@@ -3,6 +3,7 @@
 #include <lua.hpp>
 
 #include <filesystem>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -20,14 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The types and members another part of the host brings; each leaves this list when it lands.
-const char* const kPending[] = {
-    "OutlineEx",      "ParticleAnimation", "SkelvController", "RawImageLoad",
-    "UIContentSize",  "UIDebug",           "UIFollower",      "UIImageAnimation",
-    "UIMeshPolygon",  "UIProgressBar",     "UIRoleAnimation", "UIScrapeImage",
-    "UIScrollNumber", "UIScrollPage",      "UIScrollRect",    "UISpriteAnimation",
-    "UIStreamImage",  "UITextAnimation",   "UITextureAnimation", "AudioGameMgr.*",
-    "Util.PlayMovie", "Util.RotateTo",     "Util.createTexture",
-};
+const std::vector<const char*> kPending = {};
 
 // The registry's description of every type, as the walk reads it.
 void PushRegistry(lua_State* L) {
