@@ -18,6 +18,7 @@
 #include "host/core/AppFacade.h"
 #include "host/core/GameConst.h"
 #include "host/startup/MainGameMgr.h"
+#include "host/ui/UIDebug.h"
 
 namespace app {
 
@@ -153,9 +154,11 @@ private:
         try {
             report = PackTree(source_, Out(), true);
         } catch (const std::exception& e) {
-            // Logged as an error so that it also reaches the screen's log; the old scripts
-            // stay, since nothing was written.
-            engine::Log::Error(std::string("gamehost dev: ") + e.what());
+            // On the screen through the debug overlay as well as in the terminal; the old
+            // scripts stay, since nothing was written.
+            host::UIDebug::CreateInstance();
+            host::UIDebug::Log(std::string("Err:gamehost dev: ") + e.what());
+            Say(std::string("error: ") + e.what());
             Say("the running scripts stay until the error is fixed");
             return;
         }
