@@ -16,12 +16,12 @@
 #include <fstream>
 #include <map>
 #include <mutex>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/ContentPacker.h"
+#include "app/DevTree.h"
 #include "engine/io/FileUtil.h"
 #include "host/util/Util.h"
 
@@ -68,10 +68,7 @@ inline PackedGame Pack(const fs::path& source, const fs::path& out, const fs::pa
 }
 
 inline void PointAt(const fs::path& package, const std::string& baseUrl) {
-    fs::path setting = package / "assets" / "GameSetting.xml";
-    std::string text = engine::file::ReadText(setting);
-    text = std::regex_replace(text, std::regex(R"(server="[^"]*")"), "server=\"" + baseUrl + "\"");
-    engine::file::WriteAtomic(setting, text);
+    app::PointAt(package, baseUrl);
 }
 
 // name -> digest of a version list, without the other width's script bundles.
