@@ -142,12 +142,23 @@ void Window::PumpEvents() {
         if (!es || ev.type == SDL_QUIT) continue;
         if (ev.type == SDL_MOUSEBUTTONDOWN && ev.button.button == SDL_BUTTON_LEFT) {
             mouseDown_ = true;
-            es->PointerDown({static_cast<float>(ev.button.x), h - ev.button.y});
+            mouse_ = {static_cast<float>(ev.button.x), h - ev.button.y};
+            es->PointerDown(mouse_);
         } else if (ev.type == SDL_MOUSEBUTTONUP && ev.button.button == SDL_BUTTON_LEFT) {
             mouseDown_ = false;
-            es->PointerUp({static_cast<float>(ev.button.x), h - ev.button.y});
-        } else if (ev.type == SDL_MOUSEMOTION && mouseDown_) {
-            es->PointerMove({static_cast<float>(ev.motion.x), h - ev.motion.y});
+            mouse_ = {static_cast<float>(ev.button.x), h - ev.button.y};
+            es->PointerUp(mouse_);
+        } else if (ev.type == SDL_MOUSEMOTION) {
+            // Moves without a press are the mouse hovering: they light what is under it.
+            mouse_ = {static_cast<float>(ev.motion.x), h - ev.motion.y};
+            es->PointerMove(mouse_);
+        } else if (ev.type == SDL_MOUSEWHEEL) {
+            float flip = ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+            es->PointerScroll(mouse_, {static_cast<float>(ev.wheel.x) * flip,
+                                       static_cast<float>(ev.wheel.y) * flip});
+        } else if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_LEAVE &&
+                   !mouseDown_) {
+            es->PointerLeave();
         }
     }
     if (es) es->ProcessQueued();

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "engine/core/Math.h"
+
 struct SDL_Window;
 
 namespace engine {
@@ -34,6 +36,8 @@ private:
     std::unique_ptr<GlesRenderer> renderer_;
     int inputHook_ = 0, renderHook_ = 0;
     bool mouseDown_ = false;
+    // Wheel events carry no position here, so the wheel acts where the mouse was last seen.
+    Vector2 mouse_;
     bool offscreen_ = false;
 };
 

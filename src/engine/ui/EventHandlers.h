@@ -33,6 +33,20 @@ struct IEndDragHandler {
     virtual ~IEndDragHandler() = default;
     virtual void OnEndDrag(PointerEventData* e) = 0;
 };
+// The pointer came over the node or one of its children, and left it again.
+struct IPointerEnterHandler {
+    virtual ~IPointerEnterHandler() = default;
+    virtual void OnPointerEnter(PointerEventData* e) = 0;
+};
+struct IPointerExitHandler {
+    virtual ~IPointerExitHandler() = default;
+    virtual void OnPointerExit(PointerEventData* e) = 0;
+};
+// A mouse wheel turned over the node; the event's scrollDelta holds the notches.
+struct IScrollHandler {
+    virtual ~IScrollHandler() = default;
+    virtual void OnScroll(PointerEventData* e) = 0;
+};
 struct IDropHandler {
     virtual ~IDropHandler() = default;
     virtual void OnDrop(PointerEventData* e) = 0;

@@ -1,5 +1,6 @@
 #include "engine/ui/EventSystem.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Engine.h"
@@ -45,13 +46,20 @@ void EventSystem::OnDestroy() {
 }
 
 void EventSystem::PointerDown(Vector2 p) {
-    queue_.push_back({Action::Down, p});
+    queue_.push_back({Action::Down, p, {}});
 }
 void EventSystem::PointerMove(Vector2 p) {
-    queue_.push_back({Action::Move, p});
+    queue_.push_back({Action::Move, p, {}});
 }
 void EventSystem::PointerUp(Vector2 p) {
-    queue_.push_back({Action::Up, p});
+    queue_.push_back({Action::Up, p, {}});
+}
+
+void EventSystem::PointerScroll(Vector2 p, Vector2 notches) {
+    queue_.push_back({Action::Scroll, p, notches});
+}
+void EventSystem::PointerLeave() {
+    queue_.push_back({Action::Leave, lastPosition_, {}});
 }
 
 void EventSystem::ProcessQueued() {
@@ -62,14 +70,55 @@ void EventSystem::ProcessQueued() {
             Down(in.position);
         else if (in.action == Action::Move)
             Move(in.position);
-        else
+        else if (in.action == Action::Up)
             Up(in.position);
+        else if (in.action == Action::Scroll)
+            Scroll(in.position, in.notches);
+        else
+            Hover(nullptr, in.position);
     }
 }
 
 Node* EventSystem::HitAt(Vector2 p) {
     auto hits = GraphicRaycaster::RaycastAll(GetEngine(), p);
     return hits.empty() ? nullptr : hits.front()->GetNode();
+}
+
+void EventSystem::Hover(Node* hit, Vector2 p) {
+    std::vector<Node*> chain;
+    for (Node* n = hit; n; n = n->GetParent()) chain.push_back(n);
+    if (!hover_) hover_ = std::make_shared<PointerEventData>();
+    auto keep = hover_;
+    PointerEventData* e = hover_.get();
+    e->position = p;
+    e->pointerEnter = hit;
+    std::vector<Node*> before;
+    for (const Ref<Node>& r : hovered_)
+        if (Node* n = r.Get()) before.push_back(n);
+    hovered_.assign(chain.begin(), chain.end());
+    auto has = [](const std::vector<Node*>& v, Node* n) {
+        return std::find(v.begin(), v.end(), n) != v.end();
+    };
+    for (Node* n : before)
+        if (!has(chain, n))
+            ExecuteEvents::Execute<IPointerExitHandler>(n, [e](auto& h) { h.OnPointerExit(e); });
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        if (!has(before, *it))
+            ExecuteEvents::Execute<IPointerEnterHandler>(*it,
+                                                         [e](auto& h) { h.OnPointerEnter(e); });
+}
+
+void EventSystem::Scroll(Vector2 p, Vector2 notches) {
+    lastPosition_ = p;
+    Node* hit = HitAt(p);
+    Hover(hit, p);
+    auto data = std::make_shared<PointerEventData>();
+    data->position = p;
+    data->scrollDelta = notches;
+    data->pointerEnter = hit;
+    PointerEventData* e = data.get();
+    ExecuteEvents::Execute<IScrollHandler>(ExecuteEvents::GetEventHandler<IScrollHandler>(hit),
+                                           [e](auto& h) { h.OnScroll(e); });
 }
 
 void EventSystem::Down(Vector2 p) {
@@ -84,6 +133,7 @@ void EventSystem::Down(Vector2 p) {
     e->clickTime = GetEngine().unscaledTime;
     Node* hit = HitAt(p);
     e->pointerEnter = e->pointerPressRaycast = hit;
+    Hover(hit, p);
     pressed_ = true;
     Node* press = ExecuteEvents::GetEventHandler<IPointerDownHandler>(hit);
     e->pointerClick = ExecuteEvents::GetEventHandler<IPointerClickHandler>(hit);
@@ -94,11 +144,13 @@ void EventSystem::Down(Vector2 p) {
 
 void EventSystem::Move(Vector2 p) {
     lastPosition_ = p;
+    Node* hit = HitAt(p);
+    Hover(hit, p);
     if (!pressed_) return;
     PointerEventData* e = pointer_.get();
     e->delta = p - e->position;
     e->position = p;
-    e->pointerEnter = HitAt(p);
+    e->pointerEnter = hit;
     Node* drag = e->pointerDrag.Get();
     if (!drag) return;
     if (!e->dragging) {
@@ -129,6 +181,7 @@ void EventSystem::Up(Vector2 p) {
     e->position = p;
     Node* hit = HitAt(p);
     e->pointerEnter = hit;
+    Hover(hit, p);
     ExecuteEvents::Execute<IPointerUpHandler>(e->pointerPress.Get(),
                                               [e](auto& h) { h.OnPointerUp(e); });
     Node* click = ExecuteEvents::GetEventHandler<IPointerClickHandler>(hit);

@@ -12,7 +12,9 @@ namespace engine {
 // Turns one pointer's raw presses, moves and releases into handler calls, in the engine's input
 // phase: press and release to the press handler, click when the release lands on the node that
 // was pressed, begin drag once the pointer has moved `dragThreshold` pixels, then drag, drop and
-// end drag.
+// end drag. The nodes under the pointer hear it enter and leave them (a mouse in a window moves
+// without a press; a touch enters where it presses), and a wheel turned over a node reaches the
+// nearest scroll handler at or above it.
 class EventSystem : public Behaviour {
     GH_TYPE_BODY(EventSystem)
 
@@ -24,6 +26,10 @@ public:
     void PointerDown(Vector2 position);
     void PointerMove(Vector2 position);
     void PointerUp(Vector2 position);
+    // Wheel notches over a position; y positive turns away from the user.
+    void PointerScroll(Vector2 position, Vector2 notches);
+    // The pointer left the screen (a mouse leaving the window): everything under it is left.
+    void PointerLeave();
     // Runs what is queued now, outside the frame (tools).
     void ProcessQueued();
     bool IsPointerPressed() const { return pressed_; }
@@ -38,18 +44,24 @@ protected:
     void OnDestroy() override;
 
 private:
-    enum class Action { Down, Move, Up };
+    enum class Action { Down, Move, Up, Scroll, Leave };
     struct Input {
         Action action;
         Vector2 position;
+        Vector2 notches;
     };
     void Down(Vector2 p);
     void Move(Vector2 p);
     void Up(Vector2 p);
     Node* HitAt(Vector2 p);
+    void Scroll(Vector2 p, Vector2 notches);
+    // Sends exits to the nodes no longer under the pointer and enters to those newly under it.
+    void Hover(Node* hit, Vector2 p);
 
     std::vector<Input> queue_;
     std::shared_ptr<PointerEventData> pointer_;
+    std::shared_ptr<PointerEventData> hover_;
+    std::vector<Ref<Node>> hovered_;  // the hit node first, then its ancestors
     bool pressed_ = false;
     Vector2 lastPosition_;
     int pressFrame_ = 0, releaseFrame_ = 0;

@@ -18,6 +18,8 @@ public:
     Vector2 position;
     Vector2 pressPosition;
     Vector2 delta;
+    // Wheel notches of a scroll event: y is positive when the wheel turns away from the user.
+    Vector2 scrollDelta;
     bool dragging = false;
     bool eligibleForClick = false;
     int clickCount = 0;

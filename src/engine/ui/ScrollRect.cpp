@@ -18,6 +18,13 @@ GH_TYPE(ScrollRect, "ScrollRect") {
     t.Field("inertia", &ScrollRect::inertia);
     t.Field("decelerationRate", &ScrollRect::decelerationRate);
     t.Field("velocity", &ScrollRect::velocity);
+    t.Field("scrollSensitivity", &ScrollRect::scrollSensitivity);
+    t.Field("horizontalScrollbarVisibility", &ScrollRect::horizontalScrollbarVisibility);
+    t.Field("verticalScrollbarVisibility", &ScrollRect::verticalScrollbarVisibility);
+    t.Property("horizontalScrollbar", &ScrollRect::GetHorizontalScrollbar,
+               &ScrollRect::SetHorizontalScrollbar);
+    t.Property("verticalScrollbar", &ScrollRect::GetVerticalScrollbar,
+               &ScrollRect::SetVerticalScrollbar);
     t.Property("content", &ScrollRect::GetContent,
                static_cast<void (ScrollRect::*)(const Value&)>(&ScrollRect::SetContent));
     t.Property("viewport", &ScrollRect::GetViewport, &ScrollRect::SetViewport);
@@ -31,6 +38,7 @@ GH_TYPE(ScrollRect, "ScrollRect") {
     t.Method("OnBeginDrag", &ScrollRect::OnBeginDrag);
     t.Method("OnDrag", &ScrollRect::OnDrag);
     t.Method("OnEndDrag", &ScrollRect::OnEndDrag);
+    t.Method("OnScroll", &ScrollRect::OnScroll);
 }
 
 namespace {
@@ -74,7 +82,7 @@ ScrollRect::Bounds ScrollRect::ViewBounds() const {
     return {{r.x, r.y}, {r.x + r.width, r.y + r.height}};
 }
 
-ScrollRect::Bounds ScrollRect::ContentBounds() const {
+ScrollRect::Bounds ScrollRect::ContentBounds(bool raw) const {
     RectTransform* content = GetContent();
     if (!content) return {};
     Node* view = GetViewport()->GetNode();
@@ -82,6 +90,7 @@ ScrollRect::Bounds ScrollRect::ContentBounds() const {
     Vector3 a = RectTransform::InverseTransformPoint(view, corners[0]);
     Vector3 b = RectTransform::InverseTransformPoint(view, corners[2]);
     Bounds bounds{{a.x, a.y}, {b.x, b.y}};
+    if (raw) return bounds;
     // Content smaller than the view behaves as if it were the view's size around its pivot.
     Bounds view_ = ViewBounds();
     for (int axis = 0; axis < 2; ++axis) {
@@ -154,7 +163,92 @@ void ScrollRect::OnEndDrag(PointerEventData*) {
     dragging_ = false;
 }
 
+void ScrollRect::OnScroll(PointerEventData* e) {
+    RectTransform* content = GetContent();
+    if (!IsActiveAndEnabled() || !content) return;
+    Vector2 delta = e->scrollDelta;
+    // Turning the wheel away shows what is above, so the content moves down.
+    delta.y = -delta.y;
+    // A view that scrolls one way only takes either wheel.
+    if (vertical && !horizontal) {
+        if (std::abs(delta.x) > std::abs(delta.y)) delta.y = delta.x;
+        delta.x = 0;
+    } else if (horizontal && !vertical) {
+        if (std::abs(delta.y) > std::abs(delta.x)) delta.x = delta.y;
+        delta.y = 0;
+    }
+    Vector2 position = content->anchoredPosition + delta * scrollSensitivity;
+    if (movementType == Clamped)
+        position = position + CalculateOffset(position - content->anchoredPosition);
+    SetContentPosition(position);
+}
+
+// Linked at the next late update: a template names bars that are built after the view.
+void ScrollRect::SetHorizontalScrollbar(const Value& v) {
+    bars_[0].ref.Set(v);
+}
+
+void ScrollRect::SetVerticalScrollbar(const Value& v) {
+    bars_[1].ref.Set(v);
+}
+
+void ScrollRect::LinkBars() {
+    if (!GetNode()) return;
+    for (int axis = 0; axis < 2; ++axis) {
+        BarLink& link = bars_[axis];
+        Scrollbar* bar = link.ref.Get(GetNode());
+        if (bar == link.hooked.Get()) continue;
+        if (Scrollbar* old = link.hooked.Get()) old->onValueChanged.RemoveListener(link.listener);
+        link.hooked = bar;
+        link.listener = 0;
+        if (!bar) continue;
+        Ref<ScrollRect> self(this);
+        link.listener = bar->onValueChanged.AddListener([self, axis](float value) {
+            if (ScrollRect* s = self.Get()) s->FromBar(axis, value);
+        });
+    }
+}
+
+void ScrollRect::OnDestroy() {
+    for (BarLink& link : bars_)
+        if (Scrollbar* bar = link.hooked.Get()) bar->onValueChanged.RemoveListener(link.listener);
+}
+
+void ScrollRect::FromBar(int axis, float value) {
+    if (updatingBars_ || !IsActiveAndEnabled()) return;
+    if (axis == 0)
+        SetHorizontalNormalizedPosition(value);
+    else
+        SetVerticalNormalizedPosition(value);
+}
+
+void ScrollRect::UpdateBars() {
+    RectTransform* content = GetContent();
+    if (!content) return;
+    Bounds view = ViewBounds(), padded = ContentBounds(), raw = ContentBounds(true);
+    Vector2 offset = CalculateOffset({});
+    Vector2 normalized = GetNormalizedPosition();
+    for (int axis = 0; axis < 2; ++axis) {
+        Scrollbar* bar = bars_[axis].hooked.Get();
+        if (!bar) continue;
+        auto along = [axis](Vector2 v) { return axis ? v.y : v.x; };
+        float viewSize = along(view.max) - along(view.min);
+        float contentSize = along(padded.max) - along(padded.min);
+        int visibility = axis ? verticalScrollbarVisibility : horizontalScrollbarVisibility;
+        if (visibility == AutoHide) {
+            bool needed = along(raw.max) - along(raw.min) > viewSize + 0.01f;
+            if (bar->GetNode()->GetActiveSelf() != needed) bar->GetNode()->SetActive(needed);
+        }
+        updatingBars_ = true;
+        // Pulled past an edge, the bar shrinks by the stretch, as the view shows less content.
+        bar->SetSize(contentSize > 0 ? (viewSize - std::abs(along(offset))) / contentSize : 1);
+        bar->SetValue(along(normalized));
+        updatingBars_ = false;
+    }
+}
+
 void ScrollRect::LateUpdate() {
+    LinkBars();
     RectTransform* content = GetContent();
     if (!content) return;
     float dt = GetEngine().unscaledDeltaTime;
@@ -194,6 +288,7 @@ void ScrollRect::LateUpdate() {
         prevPosition = content->anchoredPosition;
         if (announce) onValueChanged.Invoke(GetNormalizedPosition());
     }
+    UpdateBars();
 }
 
 Vector2 ScrollRect::GetNormalizedPosition() const {

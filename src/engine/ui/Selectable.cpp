@@ -25,16 +25,6 @@ GH_TYPE(Button, "Button") {
     t.Base<Selectable>().Component();
 }
 
-namespace {
-
-// The one highlighted selectable: the last released on.
-Ref<Selectable>& HighlightedOne() {
-    static Ref<Selectable> one;
-    return one;
-}
-
-}  // namespace
-
 void Selectable::SetInteractable(bool on) {
     interactable_ = on;
     ApplyTint();
@@ -51,8 +41,8 @@ Graphic* Selectable::GetTargetGraphic() const {
 
 Selectable::State Selectable::CurrentState() const {
     if (!IsInteractable()) return Disabled;
-    if (pressed_) return Pressed;
-    if (HighlightedOne().Get() == this) return Highlighted;
+    if (pressed_ && inside_) return Pressed;
+    if (inside_) return Highlighted;
     return Normal;
 }
 
@@ -69,19 +59,27 @@ void Selectable::ApplyTint() {
 void Selectable::OnPointerDown(PointerEventData*) {
     if (!IsInteractable()) return;
     pressed_ = true;
-    HighlightedOne() = nullptr;
     ApplyTint();
 }
 
 void Selectable::OnPointerUp(PointerEventData*) {
     if (!pressed_) return;
     pressed_ = false;
-    HighlightedOne() = this;
+    ApplyTint();
+}
+
+void Selectable::OnPointerEnter(PointerEventData*) {
+    inside_ = true;
+    ApplyTint();
+}
+
+void Selectable::OnPointerExit(PointerEventData*) {
+    inside_ = false;
     ApplyTint();
 }
 
 void Selectable::OnDisable() {
-    pressed_ = false;
+    pressed_ = inside_ = false;
     if (Graphic* g = GetTargetGraphic()) g->tint = {1, 1, 1, 1};
 }
 

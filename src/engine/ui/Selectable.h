@@ -9,11 +9,17 @@
 
 namespace engine {
 
-// A control with the four looks of a touch screen: normal, highlighted (the last one
-// released on, until another is pressed), pressed (while held) and disabled (not
-// interactable itself or under a group that is not). Each look tints the target graphic (the
-// graphic on its node unless one is named) by its colour times colorMultiplier.
-class Selectable : public Behaviour, public IPointerDownHandler, public IPointerUpHandler {
+// A control with four looks: normal, highlighted (while the pointer is over it: a mouse
+// hovering in a window, or a touch where it last pressed, until it presses elsewhere),
+// pressed (while held with the pointer over it) and disabled (not interactable itself or under
+// a group that is not). Disabled wins over pressed, and pressed over highlighted. Each look
+// tints the target graphic (the graphic on its node unless one is named) by its colour times
+// colorMultiplier.
+class Selectable : public Behaviour,
+                   public IPointerDownHandler,
+                   public IPointerUpHandler,
+                   public IPointerEnterHandler,
+                   public IPointerExitHandler {
     GH_TYPE_BODY(Selectable)
 
 public:
@@ -34,6 +40,8 @@ public:
 
     void OnPointerDown(PointerEventData* e) override;
     void OnPointerUp(PointerEventData* e) override;
+    void OnPointerEnter(PointerEventData* e) override;
+    void OnPointerExit(PointerEventData* e) override;
 
 protected:
     void OnEnable() override { ApplyTint(); }
@@ -44,6 +52,7 @@ protected:
 private:
     bool interactable_ = true;
     bool pressed_ = false;
+    bool inside_ = false;
     UIRef<Graphic> target_;
 };
 
