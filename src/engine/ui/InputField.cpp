@@ -1,7 +1,11 @@
 #include "engine/ui/InputField.h"
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
+#include "engine/core/Engine.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/TextInput.h"
 
 namespace engine {
@@ -11,6 +15,10 @@ GH_TYPE(InputField, "InputField") {
     t.Base<Behaviour>().Component();
     t.Field("characterLimit", &InputField::characterLimit);
     t.Field("contentType", &InputField::contentType);
+    t.Field("caretBlinkRate", &InputField::caretBlinkRate);
+    t.Field("caretWidth", &InputField::caretWidth);
+    t.Field("caretColor", &InputField::caretColor);
+    t.Field("selectionColor", &InputField::selectionColor);
     t.Property("text", &InputField::GetText, &InputField::SetText);
     t.Property("isFocused", &InputField::IsFocused);
     t.Property("caretPosition", &InputField::GetCaretPosition, &InputField::SetCaretPosition);
@@ -18,6 +26,12 @@ GH_TYPE(InputField, "InputField") {
     t.Method("ActivateInputField", &InputField::ActivateInputField);
     t.Method("DeactivateInputField", &InputField::DeactivateInputField);
     t.Method("SelectAll", &InputField::SelectAll);
+}
+
+GH_TYPE(InputCaret, "InputCaret") {
+    t.Namespace("engine");
+    t.Base<MaskableGraphic>().Component();
+    t.HiddenFromScripts();
 }
 
 namespace {
@@ -87,9 +101,15 @@ void InputField::Commit(std::u32string next, int caret) {
     onValueChanged.Invoke(text_);
 }
 
+void InputField::RestartBlink() {
+    if (GetNode()) blinkStart_ = GetEngine().unscaledTime;
+}
+
 void InputField::ShowLabel() {
+    RestartBlink();
     Text* label = GetTextComponent();
     if (!label) return;
+    label->supportRichText = false;
     std::u32string shown = Decode(text_);
     if (contentType == Password || contentType == Pin) std::fill(shown.begin(), shown.end(), U'*');
     if (!composition_.empty()) {
@@ -104,6 +124,7 @@ void InputField::ActivateInputField() {
     focused_ = true;
     TextInput::SetFocused(this);
     caret_ = anchor_ = static_cast<int>(Decode(text_).size());
+    RestartBlink();
 }
 
 void InputField::DeactivateInputField() {
@@ -117,11 +138,13 @@ void InputField::DeactivateInputField() {
 
 void InputField::SetCaretPosition(int position) {
     caret_ = anchor_ = std::clamp(position, 0, static_cast<int>(Decode(text_).size()));
+    RestartBlink();
 }
 
 void InputField::SelectAll() {
     anchor_ = 0;
     caret_ = static_cast<int>(Decode(text_).size());
+    RestartBlink();
 }
 
 bool InputField::Accepts(char32_t c, const std::u32string& before) const {
@@ -200,6 +223,62 @@ void InputField::Key(KeyCode key) {
             break;
         default: break;
     }
+    RestartBlink();
+}
+
+void InputField::Start() {
+    // A copy of a live field brings its caret graphic along.
+    if (!GetNode()->GetComponent<InputCaret>()) GetNode()->AddComponent<InputCaret>();
+}
+
+bool InputField::IsCaretVisible() const {
+    if (!focused_) return false;
+    if (caretBlinkRate <= 0) return true;
+    float period = 1 / caretBlinkRate;
+    float since = GetEngine().unscaledTime - blinkStart_;
+    return std::fmod(std::max(0.0f, since), period) < period / 2;
+}
+
+void InputField::PopulateCaret(VertexHelper& vh, Node* space) const {
+    Text* label = GetTextComponent();
+    if (!focused_ || !label || !label->IsActiveAndEnabled()) return;
+    std::vector<Text::Place> places = label->CharacterPlaces();
+    if (places.empty()) return;
+    int composed = static_cast<int>(Decode(composition_).size());
+    // Indices into the shown text, where the composition stands at the caret.
+    auto shown = [&](int i) {
+        i += i >= caret_ ? composed : 0;
+        return std::clamp(i, 0, static_cast<int>(places.size()) - 1);
+    };
+    Node* from = label->GetNode();
+    auto corner = [&](float x, float y) {
+        Vector3 world = RectTransform::TransformPoint(from, {x, y, 0});
+        Vector3 local = RectTransform::InverseTransformPoint(space, world);
+        return Vector2{local.x, local.y};
+    };
+    auto box = [&](float x0, float x1, float bottom, float top, Color c) {
+        Vector2 a = corner(x0, bottom), b = corner(x1, top);
+        vh.AddQuad({std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x),
+                    std::abs(b.y - a.y)},
+                   {}, c);
+    };
+    if (caret_ != anchor_ && composed == 0) {
+        int lo = shown(std::min(caret_, anchor_)), hi = shown(std::max(caret_, anchor_));
+        for (int i = lo; i < hi; ++i) {
+            const Text::Place& p = places[static_cast<size_t>(i)];
+            box(p.x, p.x + p.advance, p.bottom, p.top, selectionColor);
+        }
+        return;
+    }
+    if (!IsCaretVisible()) return;
+    const Text::Place& p = places[static_cast<size_t>(shown(caret_) + 0)];
+    float half = caretWidth / 2;
+    box(p.x - half, p.x + half, p.bottom, p.top, caretColor);
+}
+
+void InputCaret::OnPopulateMesh(VertexHelper& vh) {
+    if (auto* field = GetNode()->GetComponent<InputField>(); field && field->IsActiveAndEnabled())
+        field->PopulateCaret(vh, GetNode());
 }
 
 void InputField::Update() {

@@ -21,6 +21,12 @@ namespace engine {
 // Content types keep out what does not belong (digits only for integers and PINs, one point
 // for decimals, letters and digits for alphanumerics); a password shows one '*' per character.
 // The character limit counts characters (code points), 0 for none.
+//
+// While focused it draws, behind the label's glyphs, the selection in selectionColor or else
+// the caret (caretWidth wide, the height of its line) in caretColor. The caret blinks
+// caretBlinkRate times a second, shown for the first half of each blink, and every edit or
+// caret move shows it again at once; a rate of 0 keeps it steady. The label shows the text as
+// typed, so its rich-text tags are off.
 class InputField : public Behaviour, public IPointerClickHandler {
     GH_TYPE_BODY(InputField)
 
@@ -39,6 +45,10 @@ public:
 
     int characterLimit = 0;
     int contentType = Standard;
+    float caretBlinkRate = 0.85f;
+    float caretWidth = 1;
+    Color caretColor{50 / 255.0f, 50 / 255.0f, 50 / 255.0f, 1};
+    Color selectionColor{168 / 255.0f, 206 / 255.0f, 1, 192 / 255.0f};
     UIEvent<const std::string&> onValueChanged;
     UIEvent<const std::string&> onEndEdit;
     UIEvent<const std::string&> onSubmit;
@@ -61,8 +71,13 @@ public:
     void SetTextComponent(const Value& v) { textComponent_.Set(v); }
     Text* GetTextComponent() const { return textComponent_.Get(GetNode()); }
     void OnPointerClick(PointerEventData*) override { ActivateInputField(); }
+    // Whether the blinking caret is lit now.
+    bool IsCaretVisible() const;
+    // The caret and the selection, in the space of `space` (the node that draws them).
+    void PopulateCaret(VertexHelper& vh, Node* space) const;
 
 protected:
+    void Start() override;
     void Update() override;
     void OnDisable() override { DeactivateInputField(); }
 
@@ -73,12 +88,26 @@ private:
     bool Accepts(char32_t c, const std::u32string& before) const;
     void Commit(std::u32string next, int caret);
     void ShowLabel();
+    void RestartBlink();
 
     std::string text_;
     std::string composition_;
     int caret_ = 0, anchor_ = 0;
     bool focused_ = false;
+    float blinkStart_ = 0;
     UIRef<Text> textComponent_;
+};
+
+// Draws its input field's caret and selection; the field puts one on its node, so that they
+// come after the field's background and before the label's glyphs.
+class InputCaret : public MaskableGraphic {
+    GH_TYPE_BODY(InputCaret)
+
+public:
+    InputCaret() { raycastTarget = false; }
+
+protected:
+    void OnPopulateMesh(VertexHelper& vh) override;
 };
 
 }  // namespace engine

@@ -208,7 +208,8 @@ Vector2 Text::GetPreferredSize() const {
     return {w, lineHeight * lineSpacing * static_cast<float>(lines.size())};
 }
 
-void Text::OnPopulateMesh(VertexHelper& vh) {
+template <class F>
+void Text::LayOut(F&& each) const {
     Rect r = GetRectTransform()->GetRect();
     Font& f = Font::Get(font);
     float scale = PixelScale();
@@ -229,22 +230,43 @@ void Text::OnPopulateMesh(VertexHelper& vh) {
         float x = col == 0   ? r.x
                   : col == 1 ? r.x + (r.width - line.width) / 2
                              : r.x + r.width - line.width;
-        float baseline = snapY(top - lineHeight * static_cast<float>(li) - ascender);
+        float lineTop = top - lineHeight * static_cast<float>(li);
+        float baseline = snapY(lineTop - ascender);
         for (size_t i = line.begin; i < line.end; ++i) {
             const Styled& s = chars[i];
-            if (s.c == U'\n') {
-                vh.AddQuad({snapX(x), baseline, 0, 0}, {}, s.color);
-                continue;
-            }
-            const Glyph& g = f.GetGlyph(s.c, PixelSize(s.size, scale));
-            float left = snapX(x) + static_cast<float>(g.bearingX) / scale;
-            float bottom = baseline + static_cast<float>(g.bearingY - g.height) / scale;
-            vh.AddQuad({left, bottom, static_cast<float>(g.width) / scale,
-                        static_cast<float>(g.height) / scale},
-                       g.uv, s.color);
-            x += g.advance / scale;
+            const Glyph* g = s.c == U'\n' ? nullptr : &f.GetGlyph(s.c, PixelSize(s.size, scale));
+            each(&s, g, snapX(x), baseline, lineTop - lineHeight, lineTop, scale);
+            if (g) x += g->advance / scale;
         }
+        if (li + 1 == lines.size())
+            each(nullptr, nullptr, snapX(x), baseline, lineTop - lineHeight, lineTop, scale);
     }
+}
+
+std::vector<Text::Place> Text::CharacterPlaces() const {
+    std::vector<Place> places;
+    if (!GetRectTransform()) return places;
+    LayOut([&](const Styled*, const Glyph* g, float x, float, float bottom, float top,
+               float scale) {
+        places.push_back({x, g ? g->advance / scale : 0, bottom, top});
+    });
+    return places;
+}
+
+void Text::OnPopulateMesh(VertexHelper& vh) {
+    LayOut([&](const Styled* s, const Glyph* g, float x, float baseline, float, float,
+               float scale) {
+        if (!s) return;
+        if (!g) {
+            vh.AddQuad({x, baseline, 0, 0}, {}, s->color);
+            return;
+        }
+        float left = x + static_cast<float>(g->bearingX) / scale;
+        float bottom = baseline + static_cast<float>(g->bearingY - g->height) / scale;
+        vh.AddQuad({left, bottom, static_cast<float>(g->width) / scale,
+                    static_cast<float>(g->height) / scale},
+                   g->uv, s->color);
+    });
 }
 
 }  // namespace engine

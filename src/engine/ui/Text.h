@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/ui/Graphic.h"
 
@@ -32,12 +33,26 @@ public:
     // Width of the widest line and height of all lines, unwrapped.
     Vector2 GetPreferredSize() const;
 
+    // Where a shown character sits, in the text's own space: the pen position it starts at,
+    // how far it moves the pen, and the box of its line.
+    struct Place {
+        float x, advance, bottom, top;
+    };
+    // One place per shown character (rich-text tags show none), then one for the end of the
+    // text, where a caret after the last character stands.
+    std::vector<Place> CharacterPlaces() const;
+
 protected:
     void OnPopulateMesh(VertexHelper& vh) override;
 
 private:
     // The scale from UI units to screen pixels, and the size glyphs are rasterised at.
     float PixelScale() const;
+    // Lays the text out, calling each(character, glyph, pen x, baseline, line bottom, line top,
+    // pixel scale) for every shown character (a line feed has no glyph) and once more, with
+    // neither, for the end of the text.
+    template <class F>
+    void LayOut(F&& each) const;
 
     std::string text_;
 };

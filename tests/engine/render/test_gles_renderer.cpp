@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <filesystem>
 
 #include <nlohmann/json.hpp>
@@ -11,6 +13,7 @@
 #include "engine/render/GlesRenderer.h"
 #include "engine/render/ScreenRenderer.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/RawImage.h"
 #include "support/LogCapture.h"
@@ -245,6 +248,67 @@ TEST(NullRenderer, DrawsNothingButTheClearColour) {
     std::vector<uint8_t> red;
     for (int i = 0; i < 8; ++i) red.insert(red.end(), {255, 0, 0, 255});
     EXPECT_EQ(renderer->Pixels(), red);
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// A focused field draws its caret between glyphs and its selection behind them, and the caret
+// blinks: a black field 80 × 30 in the middle with a white label "WW  WW" from its left edge.
+TEST_F(RendererFeatures, AFocusedFieldDrawsItsBlinkingCaretAndItsSelection) {
+    Node* node = Add(R"({"name": "Field", "rect": {"sizeDelta": [80, 30]},
+        "components": [{"type": "Image", "fields": {"color": [0, 0, 0, 1]}},
+          {"type": "InputField", "fields": {"textComponent": "Label", "caretWidth": 2,
+            "caretColor": [1, 0, 0, 1], "selectionColor": [0, 0, 1, 1], "caretBlinkRate": 1}}],
+        "children": [{"name": "Label", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+          "components": [{"type": "Text", "fields": {"fontSize": 16, "alignment": 3, "color": [1, 1, 1, 1]}}]}]})");
+    auto* field = node->GetComponent<InputField>();
+    field->SetText("WW  WW");
+    Draw();
+    auto places = node->Find("Label")->GetComponent<Text>()->CharacterPlaces();
+    ASSERT_EQ(places.size(), 7u) << "six characters and the end";
+    // Screen column of a place in the label (centred on the 100-unit screen), and the row of
+    // the line's middle.
+    auto column = [&](size_t i, float dx = 0) {
+        return static_cast<int>(std::floor(50 + places[i].x + dx));
+    };
+    int row = 100 - static_cast<int>(std::lround(50 + (places[0].bottom + places[0].top) / 2));
+    const std::array<int, 4> black{0, 0, 0, 255}, red{255, 0, 0, 255}, blue{0, 0, 255, 255};
+    EXPECT_EQ(At(column(3), row), black) << "no caret without the focus";
+
+    field->ActivateInputField();
+    field->SetCaretPosition(3);  // between the two spaces, where no glyph draws
+    Draw();
+    EXPECT_EQ(At(column(3, -0.5f), row), red);
+    EXPECT_EQ(At(column(3, 3), row), black) << "two units wide";
+
+    struct Blink {
+        int frames;  // more frames of 1/30 s
+        bool lit;
+    };
+    // One blink a second, lit for its first half.
+    for (Blink b : {Blink{14, false}, Blink{1, false}, Blink{14, true}, Blink{5, true}}) {
+        for (int i = 0; i < b.frames; ++i) engine.Step(1.0f / 30);
+        Draw();
+        EXPECT_EQ(At(column(3, -0.5f), row) == red, b.lit) << "at " << engine.unscaledTime;
+    }
+    for (int i = 0; i < 10; ++i) engine.Step(1.0f / 30);
+    field->SetCaretPosition(3);
+    Draw();
+    EXPECT_EQ(At(column(3, -0.5f), row), red) << "moving the caret lights it at once";
+
+    field->SelectAll();
+    Draw();
+    EXPECT_EQ(At(column(2, 1), row), blue) << "the selection behind the spaces";
+    EXPECT_EQ(At(column(3, 1), row), blue);
+    EXPECT_EQ(At(column(6, 3), row), black) << "nothing after the selection";
+    EXPECT_NE(At(column(6, -0.5f), row), red) << "no caret while a selection shows";
+    field->DeactivateInputField();
+    Draw();
+    EXPECT_EQ(At(column(3, 1), row), black);
 }
 
 }  // namespace

@@ -1,0 +1,137 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Engine.h"
+#include "engine/core/SceneLoader.h"
+#include "engine/io/Device.h"
+#include "engine/render/Window.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Selectable.h"
+
+namespace engine {
+namespace {
+
+// Window coordinates: origin at the upper left of the 200 × 200 window.
+void PushMotion(int x, int y) {
+    SDL_Event ev{};
+    ev.type = ev.motion.type = SDL_MOUSEMOTION;
+    ev.motion.x = x;
+    ev.motion.y = y;
+    SDL_PushEvent(&ev);
+}
+
+void PushButton(bool down, int x, int y) {
+    SDL_Event ev{};
+    ev.type = ev.button.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    ev.button.button = SDL_BUTTON_LEFT;
+    ev.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    ev.button.x = x;
+    ev.button.y = y;
+    SDL_PushEvent(&ev);
+}
+
+void PushWheel(int notches) {
+    SDL_Event ev{};
+    ev.type = ev.wheel.type = SDL_MOUSEWHEEL;
+    ev.wheel.y = notches;
+    ev.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    SDL_PushEvent(&ev);
+}
+
+void PushLeave() {
+    SDL_Event ev{};
+    ev.type = SDL_WINDOWEVENT;
+    ev.window.event = SDL_WINDOWEVENT_LEAVE;
+    SDL_PushEvent(&ev);
+}
+
+// A mouse session in a window on SDL's offscreen display: hovering lights a button and leaving
+// it (or the window) puts it back; the wheel scrolls an open dropdown list under the mouse.
+TEST(WindowPointer, HoverLightsButtonsAndTheWheelScrollsAnOpenList) {
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    Device::Overrides o;
+    o.screenWidth = o.screenHeight = 200;
+    Device::Configure(o);
+    {
+        Engine engine;
+        Window window(engine, 200, 200, "pointer");
+        SceneLoader::BuildNode(
+            nlohmann::json::parse(R"({"name": "ES", "components": [{"type": "EventSystem"}]})"),
+            nullptr, engine, "test");
+        // The button fills the lower strip (window y 160..200); the dropdown sits at the top
+        // (y 0..30) and its list of 60 units shows two of its six 30-unit items.
+        Node* root = SceneLoader::BuildNode(nlohmann::json::parse(R"({"name": "Root", "rect": {},
+          "components": [{"type": "Canvas"}, {"type": "GraphicRaycaster"},
+            {"type": "CanvasScaler", "fields": {"referenceResolution": [200, 200]}}],
+          "children": [
+            {"name": "Button", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0.5, 0], "sizeDelta": [0, 40]},
+             "components": [{"type": "Image"}, {"type": "Button"}]},
+            {"name": "Pick", "rect": {"anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1], "sizeDelta": [0, 30]},
+             "components": [{"type": "Image"}, {"type": "Dropdown", "fields": {"template": "Template",
+               "options": ["a", "b", "c", "d", "e", "f"]}}],
+             "children": [{"name": "Template", "active": false,
+               "rect": {"anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0.5, 1], "sizeDelta": [0, 60]},
+               "components": [{"type": "Image"}, {"type": "ScrollRect", "fields": {"content": "Viewport/Content",
+                 "horizontal": false, "movementType": 2, "scrollSensitivity": 30}}],
+               "children": [{"name": "Viewport", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+                 "components": [{"type": "RectMask2D"}],
+                 "children": [{"name": "Content", "rect": {"anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1], "sizeDelta": [0, 30]},
+                   "children": [{"name": "Item", "rect": {"anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1], "sizeDelta": [0, 30]},
+                     "components": [{"type": "Image"}]}]}]}]}]}]})"),
+                                            nullptr, engine, "test");
+        auto* button = root->Find("Button")->GetComponent<Button>();
+        auto frames = [&](int n) {
+            for (int i = 0; i < n; ++i) engine.Step(1.0f / 30);
+        };
+        frames(1);
+        PushMotion(100, 100);
+        frames(1);
+        EXPECT_EQ(button->CurrentState(), Selectable::Normal);
+        PushMotion(100, 180);
+        frames(1);
+        EXPECT_EQ(button->CurrentState(), Selectable::Highlighted) << "the mouse is over it";
+        PushButton(true, 100, 180);
+        frames(1);
+        EXPECT_EQ(button->CurrentState(), Selectable::Pressed);
+        PushButton(false, 100, 180);
+        PushMotion(100, 100);
+        frames(1);
+        EXPECT_EQ(button->CurrentState(), Selectable::Normal) << "left after the click";
+        PushMotion(100, 190);
+        PushLeave();
+        frames(1);
+        EXPECT_EQ(button->CurrentState(), Selectable::Normal) << "the mouse left the window";
+
+        auto* dropdown = root->Find("Pick")->GetComponent<Dropdown>();
+        PushMotion(100, 15);
+        PushButton(true, 100, 15);
+        PushButton(false, 100, 15);
+        frames(2);
+        ASSERT_TRUE(dropdown->IsExpanded());
+        Node* list = root->Find("Pick/Dropdown List");
+        ASSERT_NE(list, nullptr);
+        auto* content = list->Find("Viewport/Content")->GetComponent<RectTransform>();
+        EXPECT_FLOAT_EQ(content->sizeDelta.y, 180);
+        PushMotion(100, 50);  // over the list
+        PushWheel(-2);
+        frames(2);
+        EXPECT_NEAR(content->anchoredPosition.y, 60, 1e-3) << "two notches down the list";
+        PushWheel(1);
+        frames(2);
+        EXPECT_NEAR(content->anchoredPosition.y, 30, 1e-3);
+        PushWheel(-10);
+        frames(2);
+        EXPECT_NEAR(content->anchoredPosition.y, 120, 1e-3) << "the list's end stops it";
+        EXPECT_TRUE(dropdown->IsExpanded()) << "the wheel does not close the list";
+    }
+    Device::Configure({});
+    ::unsetenv("SDL_VIDEODRIVER");
+}
+
+}  // namespace
+}  // namespace engine
