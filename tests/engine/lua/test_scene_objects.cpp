@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "LuaTestSupport.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneLoader.h"
@@ -154,6 +156,42 @@ TEST_F(SceneScriptTest, DestructionIsSeenAlikeEverywhereAndTakesEffectAtTheEndOf
     engine.Step(0.3f);
     engine.Step(0.01f);
     EXPECT_EQ(Eval<int>("root.childCount"), 1);
+}
+
+}  // namespace
+}  // namespace engine::lua
+
+namespace engine::lua {
+namespace {
+
+// Scripts reach scrollbars and the scroll view's links to them under `engine`.
+TEST_F(SceneScriptTest, ScriptsDriveAScrollbarLinkedToAScrollView) {
+    SceneLoader::BuildNode(nlohmann::json::parse(R"({"name": "View", "rect": {"sizeDelta": [200, 100]},
+        "components": [{"type": "ScrollRect", "fields": {"content": "Content", "horizontal": false}}],
+        "children": [
+          {"name": "Content", "rect": {"anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1], "sizeDelta": [0, 400]}},
+          {"name": "Bar", "rect": {"sizeDelta": [20, 100]},
+           "components": [{"type": "Scrollbar", "fields": {"handleRect": "Area/Handle"}}],
+           "children": [{"name": "Area", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+             "children": [{"name": "Handle", "rect": {}}]}]}]})"),
+                           nullptr, engine, "test");
+    engine.Step(1.0f / 30);
+    Run(R"(
+        view = engine.Scene.Find('View'):GetComponent('ScrollRect')
+        bar = engine.Scene.Find('View/Bar'):GetComponent('Scrollbar')
+        bar.direction = 2
+        bar.numberOfSteps = 0
+        view.verticalScrollbar = bar
+        view.verticalScrollbarVisibility = 1
+        view.scrollSensitivity = 12
+    )");
+    engine.Step(1.0f / 30);
+    EXPECT_FLOAT_EQ(Eval<float>("bar.size"), 0.25f);
+    EXPECT_FLOAT_EQ(Eval<float>("bar.value"), 1);
+    Run("bar.value = 0");
+    EXPECT_FLOAT_EQ(Eval<float>("view.verticalNormalizedPosition"), 0);
+    EXPECT_FLOAT_EQ(Eval<float>("bar.handleRect.anchorMax.y"), 0.25f);
+    EXPECT_TRUE(Eval<bool>("view.verticalScrollbar == bar"));
 }
 
 }  // namespace
