@@ -1,7 +1,7 @@
 #include "host/ui/UIRoleAnimation.h"
 
-#include "engine/core/Engine.h"
-#include "host/ui/ScriptCall.h"
+#include "engine/core/Node.h"
+
 
 namespace host {
 
@@ -26,41 +26,13 @@ GH_TYPE(UIRoleAnimation, "UIRoleAnimation") {
     t.Property("Length", &UIRoleAnimation::GetLength);
 }
 
-void UIRoleAnimation::SetSpritesValue(const engine::Value& sprites) {
-    sprites_ = SpritesFrom(sprites);
-    SetAnimSprite();
-}
-
 void UIRoleAnimation::SetSprites(const engine::Value& sprites) {
     sprites_ = SpritesFrom(sprites);
     Show(0);
 }
 
-float UIRoleAnimation::GetLength() const {
-    return fps != 0 ? static_cast<float>(sprites_.size()) / static_cast<float>(fps) : 0;
-}
-
-void UIRoleAnimation::SetAnimData() {
-    step_ = fps != 0 ? 1.0f / static_cast<float>(fps) : 0;
-}
-
-void UIRoleAnimation::SetAnimSprite() {
-    if (!image_ && GetNode()) image_ = GetNode()->GetComponent<engine::Image>();
-    if (!sprites_.empty()) Show(0);
-}
-
-void UIRoleAnimation::StartAnim() {
-    SetAnimData();
-    SetAnimSprite();
-}
-
 void UIRoleAnimation::Start() {
     if (!sprites_.empty()) StartAnim();
-}
-
-void UIRoleAnimation::Play() {
-    index_ = 0;
-    isPlay = true;
 }
 
 void UIRoleAnimation::SetAct(int act) {
@@ -72,28 +44,13 @@ void UIRoleAnimation::SetAct(int act) {
 }
 
 void UIRoleAnimation::Show(int frame) {
-    engine::Image* image = image_.Get();
-    size_t k = static_cast<size_t>(ani_Act) * static_cast<size_t>(hCount) + frame;
-    if (!image || ani_Act < 0 || k >= sprites_.size()) return;
-    image->SetSprite(sprites_[k]);
-    if (isSnap) image->SetNativeSize();
+    if (ani_Act < 0) return;
+    ShowSprite(static_cast<size_t>(ani_Act) * static_cast<size_t>(hCount) +
+               static_cast<size_t>(frame));
 }
 
 void UIRoleAnimation::Update() {
-    if (sprites_.empty() || fps < 1 || !isPlay) return;
-    accumulator_ += GetEngine().deltaTime;
-    if (accumulator_ <= step_) return;
-    accumulator_ -= step_;
-    if (++index_ < hCount) {
-        Show(index_);
-        return;
-    }
-    index_ = 0;
-    isPlay = isLoop;
-    if (isLoop)
-        Show(0);
-    else
-        ScriptCall(onComplete, GetNode());
+    Advance(hCount, true);
 }
 
 }  // namespace host

@@ -1,7 +1,6 @@
 #include "host/ui/UISpriteAnimation.h"
 
-#include "engine/core/Engine.h"
-#include "host/ui/ScriptCall.h"
+#include "engine/core/Node.h"
 
 namespace host {
 
@@ -23,11 +22,6 @@ GH_TYPE(UISpriteAnimation, "UISpriteAnimation") {
     t.Property("Length", &UISpriteAnimation::GetLength);
 }
 
-void UISpriteAnimation::SetSpritesValue(const engine::Value& sprites) {
-    sprites_ = SpritesFrom(sprites);
-    SetAnimSprite();
-}
-
 void UISpriteAnimation::SetSprites(const engine::Value& sprites) {
     SetAnimData();
     SetSpritesValue(sprites);
@@ -38,53 +32,9 @@ void UISpriteAnimation::SetFps(int value) {
     SetAnimData();
 }
 
-float UISpriteAnimation::GetLength() const {
-    return fps != 0 ? static_cast<float>(sprites_.size()) / static_cast<float>(fps) : 0;
-}
-
-void UISpriteAnimation::SetAnimData() {
-    step_ = fps != 0 ? 1.0f / static_cast<float>(fps) : 0;
-}
-
-void UISpriteAnimation::SetAnimSprite() {
-    if (!image_ && GetNode()) image_ = GetNode()->GetComponent<engine::Image>();
-    if (!sprites_.empty()) Show(0);
-}
-
-void UISpriteAnimation::StartAnim() {
-    SetAnimData();
-    SetAnimSprite();
-}
-
-void UISpriteAnimation::Play() {
-    index_ = 0;
-    isPlay = true;
-}
-
-void UISpriteAnimation::Show(int k) {
-    engine::Image* image = image_.Get();
-    if (!image) return;
-    image->SetSprite(sprites_[k]);
-    if (isSnap) image->SetNativeSize();
-}
-
 void UISpriteAnimation::Update() {
-    if (sprites_.empty() || fps < 1 || !isPlay) return;
-    accumulator_ += GetEngine().deltaTime;
-    if (accumulator_ < step_) return;
-    accumulator_ -= step_;
-    if (++index_ < static_cast<int>(sprites_.size())) {
-        Show(index_);
-        return;
-    }
-    index_ = 0;
-    isPlay = isLoop;
-    if (isLoop) {
-        Show(0);
-        return;
-    }
-    ScriptCall(onComplete, GetNode());
-    if (isDestroyOnFinish) engine::Object::Destroy(GetNode());
+    if (Advance(static_cast<int>(sprites_.size()), false) && isDestroyOnFinish)
+        engine::Object::Destroy(GetNode());
 }
 
 }  // namespace host
