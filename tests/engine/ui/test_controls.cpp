@@ -12,28 +12,12 @@
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/Selectable.h"
 
+#include "ControlsFixture.h"
+
 namespace engine {
 namespace {
 
-class ControlsTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Device::Overrides o;
-        o.screenWidth = o.screenHeight = 400;
-        Device::Configure(o);
-        Build(R"({"name": "ES", "components": [{"type": "EventSystem"}]})");
-        root = Build(R"({"name": "Root", "rect": {}, "components": [{"type": "Canvas"},
-            {"type": "GraphicRaycaster"},
-            {"type": "CanvasScaler", "fields": {"referenceResolution": [400, 400]}}]})");
-    }
-    void TearDown() override { Device::Configure({}); }
-    Node* Build(const std::string& text, Node* parent = nullptr) {
-        return SceneLoader::BuildNode(nlohmann::json::parse(text), parent, engine, "test");
-    }
-    void Frame() { engine.Step(1.0f / 30); }
-    Engine engine;
-    Node* root = nullptr;
-};
+using uitest::ControlsTest;
 
 TEST_F(ControlsTest, ButtonsTintTheirLooksAndClickOnlyWhenInteractable) {
     Node* node = Build(R"({"name": "B", "rect": {"sizeDelta": [100, 40]},

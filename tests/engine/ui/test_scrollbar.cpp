@@ -10,26 +10,15 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Scrollbar.h"
 
+#include "ControlsFixture.h"
+
 namespace engine {
 namespace {
 
-// A 400 × 400 screen with one canvas; a bar is 200 × 20 in the middle (x 100..300, y 190..210)
-// with its handle inside a sliding area that fills it.
-class ScrollbarTest : public ::testing::Test {
+// A bar is 200 × 20 in the middle (x 100..300, y 190..210) with its handle inside a sliding
+// area that fills it.
+class ScrollbarTest : public uitest::ControlsTest {
 protected:
-    void SetUp() override {
-        Device::Overrides o;
-        o.screenWidth = o.screenHeight = 400;
-        Device::Configure(o);
-        Build(R"({"name": "ES", "components": [{"type": "EventSystem"}]})");
-        root = Build(R"({"name": "Root", "rect": {}, "components": [{"type": "Canvas"},
-            {"type": "GraphicRaycaster"},
-            {"type": "CanvasScaler", "fields": {"referenceResolution": [400, 400]}}]})");
-    }
-    void TearDown() override { Device::Configure({}); }
-    Node* Build(const std::string& text, Node* parent = nullptr) {
-        return SceneLoader::BuildNode(nlohmann::json::parse(text), parent, engine, "test");
-    }
     Scrollbar* MakeBar(int direction, float size, float width = 200, float height = 20) {
         Node* n = Build(R"({"name": "Bar", "rect": {"sizeDelta": [)" + std::to_string(width) +
                             "," + std::to_string(height) + R"(]},
@@ -43,7 +32,6 @@ protected:
         Frame();
         return n->GetComponent<Scrollbar>();
     }
-    void Frame() { engine.Step(1.0f / 30); }
     void Press(Vector2 p) {
         EventSystem::Current()->PointerDown(p);
         Frame();
@@ -56,8 +44,6 @@ protected:
         EventSystem::Current()->PointerMove(p);
         Frame();
     }
-    Engine engine;
-    Node* root = nullptr;
 };
 
 TEST_F(ScrollbarTest, TheHandleIsLaidOutFromValueSizeAndDirection) {
