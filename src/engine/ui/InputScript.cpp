@@ -25,9 +25,12 @@ InputScript InputScript::Parse(const std::string& text, const std::string& sourc
             throw std::runtime_error(source + ":" + std::to_string(number) + ": " + why);
         };
         if (!(fields >> e.frame >> action >> e.position.x >> e.position.y))
-            fail("expected 'FRAME down|move|up X Y'");
+            fail("expected 'FRAME down|move|up X Y' or 'FRAME scroll X Y NOTCHES'");
+        if (action == "scroll" && !(fields >> e.notches)) fail("expected the wheel's notches");
         if (fields >> rest) fail("unexpected '" + rest + "' after the position");
-        if (action == "down")
+        if (action == "scroll")
+            e.action = Action::Scroll;
+        else if (action == "down")
             e.action = Action::Down;
         else if (action == "move")
             e.action = Action::Move;
@@ -59,6 +62,8 @@ void InputScript::Attach(Engine& engine) const {
                 es->PointerDown(ev.position);
             else if (ev.action == Action::Move)
                 es->PointerMove(ev.position);
+            else if (ev.action == Action::Scroll)
+                es->PointerScroll(ev.position, {0, ev.notches});
             else
                 es->PointerUp(ev.position);
         }

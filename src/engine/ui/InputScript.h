@@ -11,15 +11,18 @@ class Engine;
 
 // A recorded pointer session, replayed frame by frame: one event a line,
 //   FRAME down|move|up X Y
+//   FRAME scroll X Y NOTCHES
 // with FRAME the engine frame in which it happens (1 is the first), X and Y screen pixels from
-// the lower-left corner. Blank lines and lines starting with '#' are skipped.
+// the lower-left corner, and NOTCHES the wheel's turn (positive away from the user). A move
+// without a press is a mouse hovering. Blank lines and lines starting with '#' are skipped.
 class InputScript {
 public:
-    enum class Action { Down, Move, Up };
+    enum class Action { Down, Move, Up, Scroll };
     struct Event {
         int frame;
         Action action;
         Vector2 position;
+        float notches;
     };
 
     // Throws std::runtime_error naming `source` and the line at fault.
