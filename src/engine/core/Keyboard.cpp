@@ -14,21 +14,19 @@ struct KeyState {
     int downFrame = -1;
 };
 
-struct State {
-    // Frame numbers restart with every engine; a press recorded under another one is void.
-    const Engine* engine = nullptr;
+// Per engine, so that a press never leaks into a later engine (one may well be built at the
+// same address as the last).
+struct KeyStates {
+    KeyStates() = default;
+    explicit KeyStates(Engine&) {}
     std::array<KeyState, kKeys> keys{};
 };
 
-State& Current() {
-    static State state;
-    Engine* engine = Engine::Current();
-    if (state.engine != engine) state = State{engine, {}};
-    return state;
-}
-
 KeyState& Key(KeyCode key) {
-    return Current().keys[static_cast<size_t>(key)];
+    static KeyStates none;
+    Engine* engine = Engine::Current();
+    KeyStates& states = engine ? engine->Extension<KeyStates>() : none;
+    return states.keys[static_cast<size_t>(key)];
 }
 
 int FollowingFrame() {
