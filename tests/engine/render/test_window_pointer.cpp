@@ -13,6 +13,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Selectable.h"
 
+#include "OffscreenSession.h"
+
 namespace engine {
 namespace {
 
@@ -53,19 +55,9 @@ void PushLeave() {
 // A mouse session in a window on SDL's offscreen display: hovering lights a button and leaving
 // it (or the window) puts it back; the wheel scrolls an open dropdown list under the mouse.
 TEST(WindowPointer, HoverLightsButtonsAndTheWheelScrollsAnOpenList) {
-    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    Device::Overrides o;
-    o.screenWidth = o.screenHeight = 200;
-    Device::Configure(o);
     {
-        Engine engine;
-        Window window(engine, 200, 200, "pointer");
-        SceneLoader::BuildNode(
-            nlohmann::json::parse(R"({"name": "ES", "components": [{"type": "EventSystem"}]})"),
-            nullptr, engine, "test");
-        // The button fills the lower strip (window y 160..200); the dropdown sits at the top
-        // (y 0..30) and its list of 60 units shows two of its six 30-unit items.
-        Node* root = SceneLoader::BuildNode(nlohmann::json::parse(R"({"name": "Root", "rect": {},
+        rendertest::OffscreenSession session("pointer");
+        Node* root = session.Build(R"({"name": "Root", "rect": {},
           "components": [{"type": "Canvas"}, {"type": "GraphicRaycaster"},
             {"type": "CanvasScaler", "fields": {"referenceResolution": [200, 200]}}],
           "children": [
@@ -82,12 +74,9 @@ TEST(WindowPointer, HoverLightsButtonsAndTheWheelScrollsAnOpenList) {
                  "components": [{"type": "RectMask2D"}],
                  "children": [{"name": "Content", "rect": {"anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1], "sizeDelta": [0, 30]},
                    "children": [{"name": "Item", "rect": {"anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1], "sizeDelta": [0, 30]},
-                     "components": [{"type": "Image"}]}]}]}]}]}]})"),
-                                            nullptr, engine, "test");
+                     "components": [{"type": "Image"}]}]}]}]}]}]})");
         auto* button = root->Find("Button")->GetComponent<Button>();
-        auto frames = [&](int n) {
-            for (int i = 0; i < n; ++i) engine.Step(1.0f / 30);
-        };
+        auto frames = [&](int n) { session.Frames(n); };
         frames(1);
         PushMotion(100, 100);
         frames(1);
@@ -129,8 +118,6 @@ TEST(WindowPointer, HoverLightsButtonsAndTheWheelScrollsAnOpenList) {
         EXPECT_NEAR(content->anchoredPosition.y, 120, 1e-3) << "the list's end stops it";
         EXPECT_TRUE(dropdown->IsExpanded()) << "the wheel does not close the list";
     }
-    Device::Configure({});
-    ::unsetenv("SDL_VIDEODRIVER");
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
 
+#include "OffscreenSession.h"
+
 namespace engine {
 namespace {
 
@@ -43,29 +45,18 @@ void PushText(const char* utf8, bool composing = false) {
 // A session typed into a window on SDL's offscreen display: a click focuses the field, text,
 // an input method's composition, editing keys and Enter reach it through the window.
 TEST(WindowTyping, ATypedSessionFillsAFieldAndSubmitsIt) {
-    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    Device::Overrides o;
-    o.screenWidth = o.screenHeight = 200;
-    Device::Configure(o);
     {
-        Engine engine;
-        Window window(engine, 200, 200, "typing");
-        SceneLoader::BuildNode(
-            nlohmann::json::parse(R"({"name": "ES", "components": [{"type": "EventSystem"}]})"),
-            nullptr, engine, "test");
-        Node* root = SceneLoader::BuildNode(nlohmann::json::parse(R"({"name": "Root", "rect": {},
+        rendertest::OffscreenSession session("typing");
+        Node* root = session.Build(R"({"name": "Root", "rect": {},
           "components": [{"type": "Canvas"}, {"type": "GraphicRaycaster"},
             {"type": "CanvasScaler", "fields": {"referenceResolution": [200, 200]}}],
           "children": [{"name": "Field", "rect": {"sizeDelta": [160, 40]},
             "components": [{"type": "Image"}, {"type": "InputField", "fields": {"textComponent": "Label"}}],
-            "children": [{"name": "Label", "rect": {}, "components": [{"type": "Text"}]}]}]})"),
-                                            nullptr, engine, "test");
+            "children": [{"name": "Label", "rect": {}, "components": [{"type": "Text"}]}]}]})");
         auto* field = root->Find("Field")->GetComponent<InputField>();
         std::vector<std::string> submitted;
         field->onSubmit.AddListener([&](const std::string& s) { submitted.push_back(s); });
-        auto frames = [&](int n) {
-            for (int i = 0; i < n; ++i) engine.Step(1.0f / 30);
-        };
+        auto frames = [&](int n) { session.Frames(n); };
         frames(1);
         EventSystem::Current()->PointerDown({100, 100});
         EventSystem::Current()->PointerUp({100, 100});
@@ -98,8 +89,6 @@ TEST(WindowTyping, ATypedSessionFillsAFieldAndSubmitsIt) {
         EXPECT_EQ(label->GetText(), "ello wörl");
         EXPECT_EQ(SDL_IsTextInputActive(), SDL_FALSE);
     }
-    Device::Configure({});
-    ::unsetenv("SDL_VIDEODRIVER");
 }
 
 }  // namespace
