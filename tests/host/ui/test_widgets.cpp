@@ -11,6 +11,7 @@
 #include "support/LogCapture.h"
 #include "UiTestSupport.h"
 #include "engine/ui/RawImage.h"
+#include "engine/ui/Scrollbar.h"
 #include "engine/ui/Text.h"
 #include "host/ui/UIContentSize.h"
 #include "host/ui/UIFollower.h"
@@ -18,6 +19,7 @@
 #include "host/ui/UIProgressBar.h"
 #include "host/ui/UIScrollNumber.h"
 #include "host/ui/UIScrollPage.h"
+#include "host/ui/UIScrollRect.h"
 #include "host/ui/UIStreamImage.h"
 
 namespace host {
@@ -169,6 +171,32 @@ TEST_F(WidgetTest, ScrollPageSnapsAndClampsPages) {
     EXPECT_EQ(finished->calls.back()[0].AsInteger(), 3);
     pages->MoveToPage(3);
     EXPECT_EQ(finished->Count(), 4u) << "the current page: nothing";
+}
+
+// Page moves, script positions and the bar all drive the one scroll view.
+TEST_F(WidgetTest, AScrollbarFollowsPagesAndScriptPositionsAndTurnsThem) {
+    engine::Node* node = Build(R"({"name": "Pages", "rect": {"sizeDelta": [720, 400]},
+        "components": [{"type": "UIScrollRect", "fields": {"content": "Content", "vertical": false,
+                         "horizontalScrollbar": "Bar"}},
+                       {"type": "UIScrollPage"}],
+        "children": [{"name": "Content", "rect": {"anchorMin": [0, 0.5], "anchorMax": [0, 0.5],
+                      "pivot": [0, 0.5], "anchoredPosition": [-360, 0], "sizeDelta": [2160, 400]}},
+                     {"name": "Bar", "rect": {"sizeDelta": [720, 20]}, "components": [{"type": "Scrollbar"}]}]})");
+    Steps(1);
+    auto* content = node->Find("Content")->GetComponent<engine::RectTransform>();
+    auto* bar = node->Find("Bar")->GetComponent<engine::Scrollbar>();
+    content->anchoredPosition.x = 0;
+    Steps(1);
+    EXPECT_NEAR(bar->GetSize(), 1.0f / 3, 1e-5);
+    EXPECT_NEAR(bar->GetValue(), 0, 1e-5);
+    node->GetComponent<UIScrollPage>()->MoveToPage(2);
+    Steps(4);
+    EXPECT_NEAR(bar->GetValue(), 0.5f, 1e-4) << "the middle page";
+    node->GetComponent<UIScrollRect>()->SetPosition(1, 0);
+    Steps(1);
+    EXPECT_NEAR(bar->GetValue(), 1, 1e-4);
+    bar->SetValue(0);
+    EXPECT_NEAR(content->anchoredPosition.x, 0, 1e-3) << "the bar scrolls back to page 1";
 }
 
 TEST_F(WidgetTest, InfiniteScrollerWrapsLeftButNotUp) {
