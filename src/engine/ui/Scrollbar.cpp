@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Node.h"
 
 namespace engine {
@@ -117,19 +118,55 @@ void Scrollbar::OnPointerDown(PointerEventData* e) {
         grab_ = u;
         return;
     }
-    std::optional<float> t = TrackPoint(e->position);
-    if (!t) return;
+    paging_ = PageWay(e->position);
+    Page(paging_);
+    pagingAt_ = e->position;
+    nextPage_ = GetEngine().unscaledTime + kRepeatDelay;
+}
+
+int Scrollbar::PageWay(Vector2 screen) const {
+    std::optional<float> t = TrackPoint(screen);
+    if (!t || HandlePoint(screen) >= 0) return 0;
+    float start = value_ * (1 - size_);
+    return *t < start ? -1 : *t > start + size_ ? 1 : 0;
+}
+
+void Scrollbar::Page(int way) {
     float page = size_;
     if (steps_ > 1) page = std::max(page, 1.0f / static_cast<float>(steps_ - 1));
     if (page <= 0) page = 0.1f;
-    float start = value_ * (1 - size_);
-    if (*t < start)
-        SetValue(value_ - page);
-    else if (*t > start + size_)
-        SetValue(value_ + page);
+    SetValue(value_ + page * static_cast<float>(way));
+}
+
+void Scrollbar::OnPointerUp(PointerEventData* e) {
+    Selectable::OnPointerUp(e);
+    paging_ = 0;
+}
+
+void Scrollbar::OnDisable() {
+    paging_ = 0;
+    Selectable::OnDisable();
+}
+
+void Scrollbar::Update() {
+    if (!paging_) return;
+    if (!IsInteractable()) {
+        paging_ = 0;
+        return;
+    }
+    float now = GetEngine().unscaledTime;
+    if (now + 1e-5f < nextPage_) return;
+    nextPage_ = now + kRepeatInterval;
+    // It stops once the handle reaches the pointer, never turning back past it.
+    if (PageWay(pagingAt_) != paging_) {
+        paging_ = 0;
+        return;
+    }
+    Page(paging_);
 }
 
 void Scrollbar::OnBeginDrag(PointerEventData*) {
+    paging_ = 0;
     // A drag that starts on the track carries the handle by its middle.
     if (!dragHandle_) grab_ = 0.5f;
     dragHandle_ = true;

@@ -126,6 +126,26 @@ TEST_F(ScrollbarTest, DraggingTheHandleFollowsThePointerAndTheTrackPagesTowardIt
     Release({120, 200});
 }
 
+TEST_F(ScrollbarTest, HoldingOnTheTrackPagesOnUntilTheHandleReachesThePointer) {
+    Scrollbar* bar = MakeBar(Scrollbar::LeftToRight, 0.1f);  // the handle at x 100..120
+    auto heldFor = [&](int frames) {
+        for (int i = 0; i < frames; ++i) Frame();
+        return bar->GetValue();
+    };
+    Press({290, 200});
+    EXPECT_NEAR(bar->GetValue(), 0.1f, 1e-5);
+    EXPECT_NEAR(heldFor(9), 0.1f, 1e-5) << "0.3 s: a pause before it repeats";
+    EXPECT_NEAR(heldFor(5), 0.2f, 1e-5) << "0.47 s";
+    EXPECT_NEAR(heldFor(3), 0.3f, 1e-5) << "0.57 s";
+    EXPECT_FLOAT_EQ(heldFor(60), 1) << "the handle reached the pointer and stays";
+    Release({290, 200});
+
+    bar->SetValue(0.5f);  // the handle at x 190..210
+    Press({120, 200});
+    Release({120, 200});
+    EXPECT_NEAR(heldFor(30), 0.4f, 1e-5) << "released: one page only";
+}
+
 // A view 200 × 100 over content 200 × 400, with a vertical bar on its right edge.
 class LinkedScrollTest : public ScrollbarTest {
 protected:
