@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/ui/PointerEventData.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/TextInput.h"
 
@@ -229,6 +230,38 @@ void InputField::Key(KeyCode key) {
 void InputField::Start() {
     // A copy of a live field brings its caret graphic along.
     if (!GetNode()->GetComponent<InputCaret>()) GetNode()->AddComponent<InputCaret>();
+}
+
+void InputField::OnPointerClick(PointerEventData* e) {
+    ActivateInputField();
+    if (!composition_.empty()) return;
+    if (int at = CaretIndexAt(e->position); at >= 0) SetCaretPosition(at);
+}
+
+int InputField::CaretIndexAt(Vector2 screen) const {
+    Text* label = GetTextComponent();
+    if (!label) return -1;
+    std::vector<Text::Place> places = label->CharacterPlaces();
+    if (places.empty()) return -1;
+    Vector3 p = RectTransform::InverseTransformPoint(label->GetNode(), {screen.x, screen.y, 0});
+    // The line under the point (the nearest one above or below the text), then the boundary
+    // on it nearest the point.
+    auto lineDistance = [&](const Text::Place& pl) {
+        return p.y > pl.top ? p.y - pl.top : p.y < pl.bottom ? pl.bottom - p.y : 0.0f;
+    };
+    float bestLine = lineDistance(places[0]);
+    for (const Text::Place& pl : places) bestLine = std::min(bestLine, lineDistance(pl));
+    int best = -1;
+    float bestX = 0;
+    for (size_t i = 0; i < places.size(); ++i) {
+        if (lineDistance(places[i]) != bestLine) continue;
+        float dx = std::abs(places[i].x - p.x);
+        if (best < 0 || dx < bestX) {
+            best = static_cast<int>(i);
+            bestX = dx;
+        }
+    }
+    return best;
 }
 
 bool InputField::IsCaretVisible() const {

@@ -11,7 +11,7 @@
 
 namespace engine {
 
-// A one-line text entry. A click focuses it; then typed text goes in at the caret (replacing
+// A one-line text entry. A click focuses it and puts the caret where it lands; then typed text goes in at the caret (replacing
 // the selection), Backspace and Delete remove the selection or the character before or after
 // the caret, Left, Right, Home and End move the caret, and Return submits: onSubmit, then the
 // end of editing. An input method's composition shows at the caret until it is committed.
@@ -70,7 +70,8 @@ public:
     const std::string& GetComposition() const { return composition_; }
     void SetTextComponent(const Value& v) { textComponent_.Set(v); }
     Text* GetTextComponent() const { return textComponent_.Get(GetNode()); }
-    void OnPointerClick(PointerEventData*) override { ActivateInputField(); }
+    // Focuses it, with the caret at the character boundary nearest the click.
+    void OnPointerClick(PointerEventData* e) override;
     // Whether the blinking caret is lit now.
     bool IsCaretVisible() const;
     // The caret and the selection, in the space of `space` (the node that draws them).
@@ -89,6 +90,8 @@ private:
     void Commit(std::u32string next, int caret);
     void ShowLabel();
     void RestartBlink();
+    // The character boundary of the label nearest a screen point, or -1 without a label.
+    int CaretIndexAt(Vector2 screen) const;
 
     std::string text_;
     std::string composition_;

@@ -311,5 +311,31 @@ TEST_F(RendererFeatures, AFocusedFieldDrawsItsBlinkingCaretAndItsSelection) {
     EXPECT_EQ(At(column(3, 1), row), black);
 }
 
+TEST_F(RendererFeatures, AClickPutsTheCaretAtTheNearestCharacterBoundary) {
+    Node* node = Add(R"({"name": "Field", "rect": {"sizeDelta": [80, 30]},
+        "components": [{"type": "Image"}, {"type": "InputField", "fields": {"textComponent": "Label"}}],
+        "children": [{"name": "Label", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+          "components": [{"type": "Text", "fields": {"fontSize": 16, "alignment": 3}}]}]})");
+    auto* field = node->GetComponent<InputField>();
+    field->SetText("WiW");
+    Draw();
+    auto places = node->Find("Label")->GetComponent<Text>()->CharacterPlaces();
+    ASSERT_EQ(places.size(), 4u);
+    struct Click {
+        float x;  // in the label's space
+        int caret;
+    };
+    const float mid01 = (places[0].x + places[1].x) / 2, mid12 = (places[1].x + places[2].x) / 2;
+    for (Click c : {Click{places[0].x - 20, 0}, Click{mid01 - 1, 0}, Click{mid01 + 1, 1},
+                    Click{mid12 + 0.5f, 2}, Click{places[3].x - 1, 3}, Click{places[3].x + 30, 3}}) {
+        PointerEventData e;
+        e.position = {50 + c.x, 58};  // above the line's middle, still on it
+        field->OnPointerClick(&e);
+        EXPECT_EQ(field->GetCaretPosition(), c.caret) << "at " << c.x;
+        EXPECT_TRUE(field->IsFocused());
+    }
+    field->DeactivateInputField();
+}
+
 }  // namespace
 }  // namespace engine
