@@ -7,6 +7,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Toggle.h"
 
 namespace engine {
@@ -190,7 +191,26 @@ void Dropdown::Show() {
         OnItemCreated(static_cast<int>(i), item);
     }
     if (auto* contentRect = content->GetComponent<RectTransform>())
-        contentRect->sizeDelta.y = height * static_cast<float>(options.size());
+        contentRect->sizeDelta.y = height * static_cast<float>(options.size());    ScrollToChosen();
+}
+
+void Dropdown::ScrollToChosen() {
+    Node* list = list_.Get();
+    auto items = Items();
+    if (!list || value_ < 0 || value_ >= static_cast<int>(items.size())) return;
+    auto* scroll = list->GetComponentInChildren<ScrollRect>();
+    RectTransform* content = scroll ? scroll->GetContent() : nullptr;
+    auto* item = items[static_cast<size_t>(value_)]->GetComponent<RectTransform>();
+    if (!content || !item) return;
+    RectTransform* view = scroll->GetViewport();
+    Rect r = view->GetRect();
+    auto corners = item->GetWorldCorners();
+    float bottom = RectTransform::InverseTransformPoint(view->GetNode(), corners[0]).y;
+    float top = RectTransform::InverseTransformPoint(view->GetNode(), corners[2]).y;
+    if (top > r.y + r.height)
+        content->anchoredPosition.y -= top - (r.y + r.height);
+    else if (bottom < r.y)
+        content->anchoredPosition.y += r.y - bottom;
 }
 
 void Dropdown::Hide() {
@@ -232,7 +252,7 @@ void Dropdown::Update() {
     auto items = Items();
     for (size_t i = 0; i < items.size(); ++i)
         if (auto* toggle = items[i]->GetComponent<Toggle>())
-            toggle->SetIsOn(static_cast<int>(i) == value_);
+            toggle->SetIsOn(static_cast<int>(i) == value_);    ScrollToChosen();
 }
 
 }  // namespace engine

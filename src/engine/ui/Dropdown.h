@@ -19,7 +19,8 @@ namespace engine {
 // one. A click opens the list: a copy of the (inactive) "Template" child below the dropdown,
 // with one copy of its item (the child named "Item", with its "Item Label" text and "Item
 // Image") per option, over a full-screen blocker. Choosing an item, clicking the blocker or
-// Escape closes it; while it is open, Up and Down move the choice and Return takes it. A
+// Escape closes it; while it is open, Up and Down move the choice and Return takes it; a list
+// that scrolls keeps the chosen item in view, from the moment it opens. A
 // dropdown without a template steps to the next option on a click. A change is announced
 // with the index.
 class Dropdown : public Behaviour, public IPointerClickHandler {
@@ -70,6 +71,8 @@ protected:
 
 private:
     Node* MakeBlocker();
+    // Scrolls the open list, when it is a scroll view, the least that shows the chosen item.
+    void ScrollToChosen();
 
     int value_ = 0;
     UIRef<Text> caption_;

@@ -117,6 +117,33 @@ TEST(WindowPointer, HoverLightsButtonsAndTheWheelScrollsAnOpenList) {
         frames(2);
         EXPECT_NEAR(content->anchoredPosition.y, 120, 1e-3) << "the list's end stops it";
         EXPECT_TRUE(dropdown->IsExpanded()) << "the wheel does not close the list";
+
+        // Keys move the choice, and the list scrolls the least that shows it.
+        auto key = [](SDL_Keycode code) {
+            SDL_Event ev{};
+            ev.type = ev.key.type = SDL_KEYDOWN;
+            ev.key.keysym.sym = code;
+            SDL_PushEvent(&ev);
+            ev.type = ev.key.type = SDL_KEYUP;
+            SDL_PushEvent(&ev);
+        };
+        key(SDLK_DOWN);
+        frames(2);
+        EXPECT_EQ(dropdown->GetValue(), 1);
+        EXPECT_NEAR(content->anchoredPosition.y, 30, 1e-3) << "item 1 at the top of the view";
+        key(SDLK_DOWN);
+        frames(2);
+        EXPECT_NEAR(content->anchoredPosition.y, 30, 1e-3) << "item 2 already shows";
+        key(SDLK_DOWN);
+        frames(2);
+        EXPECT_NEAR(content->anchoredPosition.y, 60, 1e-3) << "item 3 at the bottom";
+        key(SDLK_ESCAPE);
+        frames(2);
+        dropdown->SetValue(5);
+        dropdown->Show();
+        frames(1);
+        content = root->Find("Pick/Dropdown List/Viewport/Content")->GetComponent<RectTransform>();
+        EXPECT_NEAR(content->anchoredPosition.y, 120, 1e-3) << "it opens with the choice in view";
     }
 }
 
