@@ -80,6 +80,11 @@ Grid::Grid(int32_t dimX, int32_t dimY, float defaultCost)
                                 std::to_string(kMaxCells) + " cells");
     if (!(defaultCost >= 1)) throw std::out_of_range(CostMessage(defaultCost));
     weights_.assign(static_cast<size_t>(dimX) * static_cast<size_t>(dimY), defaultCost);
+    passable_.assign(((static_cast<size_t>(dimX) + 2) * (static_cast<size_t>(dimY) + 2) + 63) / 64,
+                     0);
+    if (defaultCost != kInfinity)
+        for (int32_t y = 0; y < dimY; ++y)
+            for (int32_t x = 0; x < dimX; ++x) SetPassable({x, y}, true);
     if (IsWhole(defaultCost))
         largestWholeWeight_ = defaultCost;
     else
@@ -87,6 +92,12 @@ Grid::Grid(int32_t dimX, int32_t dimY, float defaultCost)
 }
 
 Grid::~Grid() = default;
+
+void Grid::SetPassable(Position p, bool passable) {
+    const size_t bit = PassableBit(p);
+    const uint64_t mask = uint64_t{1} << (bit & 63);
+    passable_[bit >> 6] = passable ? passable_[bit >> 6] | mask : passable_[bit >> 6] & ~mask;
+}
 
 std::string Grid::CostMessage(float cost) {
     return "Argument with value " + FormatCost(cost) +
@@ -115,6 +126,7 @@ void Grid::SetCellCost(Position position, float cost) {
     if (cost != kInfinity && !IsWhole(cost)) ++fractionalWeights_;
     if (IsWhole(cost)) largestWholeWeight_ = std::max(largestWholeWeight_, cost);
     weight = cost;
+    SetPassable(position, cost != kInfinity);
 }
 
 float Grid::GetCellCost(Position position) const {
@@ -193,12 +205,27 @@ std::vector<Position> Grid::Search(Position start, Position end,
 template <class OpenList>
 std::vector<Position> Grid::Run(OpenList& open, Position start, Position end,
                                 std::span<const Offset> movementPattern) const {
+    const bool near =
+        std::all_of(movementPattern.begin(), movementPattern.end(),
+                    [](const Offset& m) { return std::abs(m.X) <= 1 && std::abs(m.Y) <= 1; });
+    return near ? Run<true>(open, start, end, movementPattern)
+                : Run<false>(open, start, end, movementPattern);
+}
+
+template <bool kNear, class OpenList>
+std::vector<Position> Grid::Run(OpenList& open, Position start, Position end,
+                                std::span<const Offset> movementPattern) const {
     const uint32_t stamp = scratch_->stamp << kMoveBits;
     const int32_t startCell = static_cast<int32_t>(IndexOf(start));
     const int32_t endCell = static_cast<int32_t>(IndexOf(end));
     const Divider byRow(static_cast<uint32_t>(DimX));
     Record* const records = records_.data();
     const float* const weights = weights_.data();
+    const uint64_t* const passable = passable_.data();
+    // Every cell that may be entered costs 1 (costs are at least 1, and none is larger or
+    // fractional): the weight need not be read.
+    const bool unit = fractionalWeights_ == 0 && largestWholeWeight_ == 1;
+    const int64_t paddedRow = int64_t{DimX} + 2;
     records[startCell] = {0, static_cast<uint16_t>(stamp | kNoMove)};
     open.Push(startCell, static_cast<float>(std::abs(end.X - start.X) + std::abs(end.Y - start.Y)));
     while (!open.Empty()) {
@@ -212,14 +239,22 @@ std::vector<Position> Grid::Run(OpenList& open, Position start, Position end,
         // neighbour already holds a cost no higher than this would give.
         if (expected != cost + static_cast<float>(std::abs(end.X - x) + std::abs(end.Y - y)))
             continue;
+        const int64_t bitHere = (x + 1) + (y + 1) * paddedRow;
         for (uint32_t m = 0; m < movementPattern.size(); ++m) {
             const Offset& move = movementPattern[m];
             const int32_t nx = x + move.X;
             const int32_t ny = y + move.Y;
-            if (nx < 0 || nx >= DimX || ny < 0 || ny >= DimY) continue;
+            float weight;
+            if constexpr (kNear) {
+                const auto bit = static_cast<uint64_t>(bitHere + move.X + move.Y * paddedRow);
+                if (!(passable[bit >> 6] >> (bit & 63) & 1)) continue;
+                weight = unit ? 1.0f : weights[nx + ny * DimX];
+            } else {
+                if (nx < 0 || nx >= DimX || ny < 0 || ny >= DimY) continue;
+                weight = weights[nx + ny * DimX];
+                if (weight == kInfinity) continue;
+            }
             const int32_t next = nx + ny * DimX;
-            const float weight = weights[next];
-            if (weight == kInfinity) continue;
             const float newCost = cost + weight * move.Cost;
             Record& target = records[next];
             const bool unreached = (target.state & ~kNoMove) != stamp || target.cost <= 0;
