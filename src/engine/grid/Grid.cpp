@@ -1,6 +1,7 @@
 #include "engine/grid/Grid.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -206,6 +207,7 @@ template <class OpenList>
 std::vector<Position> Grid::Run(OpenList& open, Position start, Position end,
                                 std::span<const Offset> movementPattern) const {
     const bool near =
+        movementPattern.size() <= 64 &&
         std::all_of(movementPattern.begin(), movementPattern.end(),
                     [](const Offset& m) { return std::abs(m.X) <= 1 && std::abs(m.Y) <= 1; });
     return near ? Run<true>(open, start, end, movementPattern)
@@ -226,6 +228,33 @@ std::vector<Position> Grid::Run(OpenList& open, Position start, Position end,
     // fractional): the weight need not be read.
     const bool unit = fractionalWeights_ == 0 && largestWholeWeight_ == 1;
     const int64_t paddedRow = int64_t{DimX} + 2;
+    const auto moves = static_cast<uint32_t>(movementPattern.size());
+    const size_t cells = weights_.size();
+    int64_t bitSteps[kNear ? 64 : 1];
+    if constexpr (kNear)
+        for (uint32_t m = 0; m < moves; ++m)
+            bitSteps[m] = movementPattern[m].X + movementPattern[m].Y * paddedRow;
+    auto Consider = [&](int32_t next, int32_t nx, int32_t ny, float newCost, uint32_t m) {
+        Record& target = records[next];
+        const bool unreached = (target.state & ~kNoMove) != stamp || target.cost <= 0;
+        if (unreached || target.cost > newCost) {
+            target = {newCost, static_cast<uint16_t>(stamp | m)};
+            if constexpr (kNear) {
+                const size_t row = static_cast<size_t>(DimX);
+                const auto n = static_cast<size_t>(next);
+                const size_t above = n >= row ? n - row : n;
+                const size_t below = n + row < cells ? n + row : n;
+                if (!unit) {
+                    __builtin_prefetch(weights + above);
+                    __builtin_prefetch(weights + below);
+                }
+                __builtin_prefetch(records + above);
+                __builtin_prefetch(records + below);
+            }
+            open.Push(next,
+                      newCost + static_cast<float>(std::abs(end.X - nx) + std::abs(end.Y - ny)));
+        }
+    };
     records[startCell] = {0, static_cast<uint16_t>(stamp | kNoMove)};
     open.Push(startCell, static_cast<float>(std::abs(end.X - start.X) + std::abs(end.Y - start.Y)));
     while (!open.Empty()) {
@@ -239,30 +268,35 @@ std::vector<Position> Grid::Run(OpenList& open, Position start, Position end,
         // neighbour already holds a cost no higher than this would give.
         if (expected != cost + static_cast<float>(std::abs(end.X - x) + std::abs(end.Y - y)))
             continue;
-        const int64_t bitHere = (x + 1) + (y + 1) * paddedRow;
-        for (uint32_t m = 0; m < movementPattern.size(); ++m) {
+        if constexpr (kNear) {
+            // Which neighbours may be entered, all at once and without a branch: on a map of
+            // walls that is a coin toss the processor would often guess wrong, move by move.
+            const int64_t bitHere = (x + 1) + (y + 1) * paddedRow;
+            uint64_t enterable = 0;
+            for (uint32_t m = 0; m < moves; ++m) {
+                const auto bit = static_cast<uint64_t>(bitHere + bitSteps[m]);
+                enterable |= (passable[bit >> 6] >> (bit & 63) & 1) << m;
+            }
+            for (; enterable != 0; enterable &= enterable - 1) {
+                const auto m = static_cast<uint32_t>(std::countr_zero(enterable));
+                const Offset& move = movementPattern[m];
+                const int32_t nx = x + move.X;
+                const int32_t ny = y + move.Y;
+                const int32_t next = nx + ny * DimX;
+                const float weight = unit ? 1.0f : weights[next];
+                Consider(next, nx, ny, cost + weight * move.Cost, m);
+            }
+            continue;
+        }
+        for (uint32_t m = 0; m < moves; ++m) {
             const Offset& move = movementPattern[m];
             const int32_t nx = x + move.X;
             const int32_t ny = y + move.Y;
-            float weight;
-            if constexpr (kNear) {
-                const auto bit = static_cast<uint64_t>(bitHere + move.X + move.Y * paddedRow);
-                if (!(passable[bit >> 6] >> (bit & 63) & 1)) continue;
-                weight = unit ? 1.0f : weights[nx + ny * DimX];
-            } else {
-                if (nx < 0 || nx >= DimX || ny < 0 || ny >= DimY) continue;
-                weight = weights[nx + ny * DimX];
-                if (weight == kInfinity) continue;
-            }
+            if (nx < 0 || nx >= DimX || ny < 0 || ny >= DimY) continue;
             const int32_t next = nx + ny * DimX;
-            const float newCost = cost + weight * move.Cost;
-            Record& target = records[next];
-            const bool unreached = (target.state & ~kNoMove) != stamp || target.cost <= 0;
-            if (unreached || target.cost > newCost) {
-                target = {newCost, static_cast<uint16_t>(stamp | m)};
-                open.Push(next, newCost + static_cast<float>(std::abs(end.X - nx) +
-                                                             std::abs(end.Y - ny)));
-            }
+            const float weight = weights[next];
+            if (weight == kInfinity) continue;
+            Consider(next, nx, ny, cost + weight * move.Cost, m);
         }
     }
     return {};

@@ -25,7 +25,7 @@ public:
     }
     bool Empty() const { return waiting_ == 0; }
 
-    void Push(int32_t cell, float expected) {
+    [[gnu::always_inline]] void Push(int32_t cell, float expected) {
         const auto cost = static_cast<uint32_t>(expected);
         // Only the first entry can cost less than the last one taken.
         if (cost < lowest_) lowest_ = cost;
