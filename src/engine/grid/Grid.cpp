@@ -239,6 +239,10 @@ std::vector<Position> Grid::Run(OpenList& open, Position start, Position end,
         const bool unreached = (target.state & ~kNoMove) != stamp || target.cost <= 0;
         if (unreached || target.cost > newCost) {
             target = {newCost, static_cast<uint16_t>(stamp | m)};
+            // The cell just reached is often the next one expanded (along a corridor the
+            // expected cost stays the same), and its neighbours above and below lie a row away,
+            // in memory this search has mostly not touched yet: asking for them now lets that
+            // wait overlap the rest of this expansion.
             if constexpr (kNear) {
                 const size_t row = static_cast<size_t>(DimX);
                 const auto n = static_cast<size_t>(next);
