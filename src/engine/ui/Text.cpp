@@ -208,6 +208,14 @@ Vector2 Text::GetPreferredSize() const {
     return {w, lineHeight * lineSpacing * static_cast<float>(lines.size())};
 }
 
+float Text::GetPreferredHeight(float width) const {
+    Font& f = Font::Get(font);
+    float scale = PixelScale();
+    auto lines = BreakLines(Style(DecodeUtf8(text_), color, fontSize, supportRichText), f, scale, width);
+    float lineHeight = f.LineHeight(PixelSize(fontSize, scale)) / scale;
+    return lineHeight * lineSpacing * static_cast<float>(lines.size());
+}
+
 void Text::OnPopulateMesh(VertexHelper& vh) {
     Rect r = GetRectTransform()->GetRect();
     Font& f = Font::Get(font);

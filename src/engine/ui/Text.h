@@ -31,6 +31,8 @@ public:
     Texture2D* GetMainTexture() const override;
     // Width of the widest line and height of all lines, unwrapped.
     Vector2 GetPreferredSize() const;
+    // Height of all lines when wrapped at `width` (0: unwrapped), as a layout asks for it.
+    float GetPreferredHeight(float width) const;
 
 protected:
     void OnPopulateMesh(VertexHelper& vh) override;
