@@ -4,9 +4,14 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/SceneLoader.h"
+#include "engine/lua/LuaBinder.h"
+#include "engine/lua/LuaFunction.h"
+#include "engine/lua/LuaState.h"
+#include "engine/lua/LuaTestSupport.h"
 #include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/LayoutGroup.h"
+#include "engine/ui/Text.h"
 
 namespace engine {
 namespace {
@@ -284,6 +289,66 @@ TEST_F(LayoutTest, GridsAskForTheirCellsAndPadding) {
         EXPECT_FLOAT_EQ(w.flexible + h.flexible, 0);
         Object::DestroyImmediate(g);
     }
+}
+
+// A wrapped text asks for the height of its lines at the width the column gave it, so the
+// widths are settled before any height.
+TEST_F(LayoutTest, AWrappedTextIsAsTallAsItsLinesAtTheWidthItWasGiven) {
+    Node* column = Build(R"({"name": "Column", "rect": {"sizeDelta": [400, 10]},
+      "components": [{"type": "VerticalLayoutGroup", "fields": {"childControlWidth": true,
+          "childControlHeight": true, "childForceExpandWidth": true}},
+        {"type": "ContentSizeFitter", "fields": {"verticalFit": 2}}],
+      "children": [{"name": "T", "rect": {}, "components": [{"type": "Text",
+          "fields": {"text": "words that wrap when narrow", "fontSize": 20}}]}]})");
+    auto* text = column->Find("T")->GetComponent<Text>();
+    auto* rect = column->GetComponent<RectTransform>();
+    float oneLine = text->GetPreferredSize().y;
+    ASSERT_GT(text->GetPreferredSize().x, 100) << "wide enough to need wrapping at 100";
+    column->GetComponent<LayoutGroup>()->SetLayout();
+    EXPECT_FLOAT_EQ(rect->sizeDelta.y, oneLine) << "one line at 400";
+    rect->sizeDelta.x = 100;
+    column->GetComponent<LayoutGroup>()->SetLayout();
+    EXPECT_FLOAT_EQ(text->GetRectTransform()->sizeDelta.x, 100);
+    EXPECT_GT(rect->sizeDelta.y, 2 * oneLine) << "three lines or more at 100";
+    EXPECT_FLOAT_EQ(rect->sizeDelta.y, text->GetPreferredHeight(100));
+}
+
+TEST_F(LayoutTest, ScriptsConfigureGroupsAndReadSizesInTheSameFrame) {
+    luatest::MemorySource source;
+    lua::LuaState state{&source};
+    state.Bind();
+    Node* g = Group({300, 100});
+    auto* row = g->AddComponent<HorizontalLayoutGroup>();
+    RectTransform* a = Child(g, {40, 30}, {-1, 100, 1}, 0);
+    Child(g, {40, 30}, {-1, 50}, 0);
+    Node* cells = Group({300, 100});
+    auto* grid = cells->AddComponent<GridLayoutGroup>();
+    lua::PushObject(state.L(), row);
+    lua_setglobal(state.L(), "row");
+    lua::PushObject(state.L(), grid);
+    lua_setglobal(state.L(), "grid");
+    lua::PushObject(state.L(), g->GetComponent<RectTransform>());
+    lua_setglobal(state.L(), "rect");
+    state.DoString(R"(
+        row.childControlWidth = true
+        row.spacing = 10
+        row.reverseArrangement = true
+        engine.LayoutRebuilder.ForceRebuildLayoutImmediate(rect)
+        preferred = engine.LayoutUtility.GetPreferredSize(rect, 0)
+        flexible = row.flexibleWidth
+        grid.constraint = 1
+        grid.constraintCount = 0
+        count = grid.constraintCount
+    )", "t.lua");
+    auto eval = [&](const char* name) {
+        state.DoString(std::string("function __eval() return ") + name + " end", "e.lua");
+        return state.GetFunction("__eval")->Invoke<double>();
+    };
+    EXPECT_EQ(eval("preferred"), 160);
+    EXPECT_EQ(eval("flexible"), 1);
+    EXPECT_EQ(eval("count"), 1) << "at least one column";
+    EXPECT_FLOAT_EQ(a->sizeDelta.x, 240);
+    EXPECT_FLOAT_EQ(TopLeft(*a).x, 60) << "after the other child, reversed";
 }
 
 }  // namespace
