@@ -62,7 +62,7 @@ Tweener* Rotate(Node* node, Vector3 to, float duration, RotateMode mode, bool wo
 }
 
 PathTween* Path(Node* node, std::vector<Vector3> points, float duration, PathType type,
-                bool world) {
+                PathMode mode, bool world) {
     if (!node) return nullptr;
     Ref<Node> ref(node);
     auto tween = std::make_shared<PathTween>(
@@ -77,7 +77,8 @@ PathTween* Path(Node* node, std::vector<Vector3> points, float duration, PathTyp
                 world ? RectTransform::SetWorldPositionOf(n, p)
                       : RectTransform::SetLocalPositionOf(n, p);
         },
-        std::move(points), duration, type);
+        std::move(points), duration, type, mode);
+    tween->worldSpace = world;
     tween->SetTarget(node);
     return static_cast<PathTween*>(TweenManager::Of(node->GetEngine()).Add(std::move(tween)));
 }
@@ -212,20 +213,54 @@ Tweener* DOFade(Graphic* graphic, float alpha, float duration) {
         alpha, duration);
 }
 
-PathTween* DOPath(Node* node, std::vector<Vector3> points, float duration, PathType type) {
-    return Path(node, std::move(points), duration, type, true);
+PathTween* DOPath(Node* node, std::vector<Vector3> points, float duration, PathType type,
+                  PathMode mode) {
+    return Path(node, std::move(points), duration, type, mode, true);
 }
 
-PathTween* DOLocalPath(Node* node, std::vector<Vector3> points, float duration, PathType type) {
-    return Path(node, std::move(points), duration, type, false);
+PathTween* DOLocalPath(Node* node, std::vector<Vector3> points, float duration, PathType type,
+                       PathMode mode) {
+    return Path(node, std::move(points), duration, type, mode, false);
 }
 
-PathTween* LookAlongPath(PathTween* path, Node* node, float lookAhead) {
+namespace {
+
+PathTween::Orient TurnNode(Node* node) {
+    return [ref = Ref<Node>(node)](Vector3 angles, int locked) {
+        Node* n = ref.Get();
+        if (!n) return;
+        Vector3& e = n->localEulerAngles;
+        if (!(locked & AxisX)) e.x = angles.x;
+        if (!(locked & AxisY)) e.y = angles.y;
+        if (!(locked & AxisZ)) e.z = angles.z;
+    };
+}
+
+}  // namespace
+
+PathTween* LookAlongPath(PathTween* path, Node* node, float lookAhead, Vector3 forward, Vector3 up) {
     if (!path || !node) return path;
-    Ref<Node> ref(node);
-    return path->SetLookAt(lookAhead, [ref](float degrees) {
-        if (Node* n = ref.Get()) n->localEulerAngles.z = degrees;
-    });
+    return path->SetLookAt(lookAhead, TurnNode(node), forward, up);
+}
+
+PathTween* LookAtPoint(PathTween* path, Node* node, Vector3 point, Vector3 forward, Vector3 up) {
+    if (!path || !node) return path;
+    return path->SetLookAt(point, TurnNode(node), forward, up);
+}
+
+PathTween* LookAtNode(PathTween* path, Node* node, Node* target, Vector3 forward, Vector3 up) {
+    if (!path || !node || !target) return path;
+    bool world = path->worldSpace;
+    // The target is seen in the space the path's points live in.
+    auto where = [world, self = Ref<Node>(node), other = Ref<Node>(target)](Vector3& out) {
+        Node* n = self.Get();
+        Node* t = other.Get();
+        if (!n || !t) return false;
+        out = WorldPosition(*t);
+        if (!world && n->GetParent()) out = RectTransform::InverseTransformPoint(n->GetParent(), out);
+        return true;
+    };
+    return path->SetLookAt(PathTween::Getter(where), TurnNode(node), forward, up);
 }
 
 int DOKill(Object* target, bool complete) {

@@ -324,7 +324,8 @@ TEST_F(TweenTest, RotationTakesTheShortWayUnlessToldOtherwise) {
 
 TEST_F(TweenTest, PathsMoveAtConstantSpeedAndLookAhead) {
     Node* node = Node::Create("n");
-    PathTween* p = DOLocalPath(node, {{100, 0, 0}, {100, 100, 0}}, 2);
+    PathTween* p =
+        DOLocalPath(node, {{100, 0, 0}, {100, 100, 0}}, 2, PathType::Linear, PathMode::Sidescroller2D);
     p->SetEase(Ease::Linear);
     LookAlongPath(p, node, 0.01f);
     Run(0.5f);
