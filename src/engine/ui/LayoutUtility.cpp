@@ -70,22 +70,6 @@ bool WishesOf(const Component& c, const RectTransform& rect, int axis, Wish out[
     return false;
 }
 
-// The winning wish of kind `which` among the node's sources: the highest priority, then the
-// largest; `fallback` when no source wishes.
-float Property(const RectTransform& rect, int axis, int which, float fallback) {
-    float best = fallback;
-    int bestPriority = INT_MIN;
-    for (const auto& c : rect.GetNode()->Components()) {
-        Wish w[3];
-        if (!WishesOf(*c, rect, axis, w) || w[which].size < 0) continue;
-        if (w[which].priority > bestPriority || (w[which].priority == bestPriority && w[which].size > best)) {
-            best = w[which].size;
-            bestPriority = w[which].priority;
-        }
-    }
-    return best;
-}
-
 // One axis of the tree: a node's own size first, then its children, then theirs.
 void LayoutAxis(Node* node, int axis) {
     if (auto* fitter = node->GetComponent<ContentSizeFitter>(); fitter && fitter->GetEnabled())
@@ -121,20 +105,34 @@ GH_TYPE(LayoutRebuilderNames, "LayoutRebuilder") {
 }
 
 float LayoutUtility::GetMinSize(const RectTransform& rect, int axis) {
-    return Property(rect, axis, 0, 0);
+    return GetSizes(rect, axis).min;
 }
 
 float LayoutUtility::GetPreferredSize(const RectTransform& rect, int axis) {
-    return std::max(GetMinSize(rect, axis), Property(rect, axis, 1, 0));
+    return GetSizes(rect, axis).preferred;
 }
 
 float LayoutUtility::GetFlexibleSize(const RectTransform& rect, int axis) {
-    return Property(rect, axis, 2, 0);
+    return GetSizes(rect, axis).flexible;
 }
 
+// All three sizes in one look at the sources, so a nested group is asked once, not once a size.
 LayoutSizes LayoutUtility::GetSizes(const RectTransform& rect, int axis) {
-    float min = GetMinSize(rect, axis);
-    return {min, std::max(min, Property(rect, axis, 1, 0)), GetFlexibleSize(rect, axis)};
+    float best[3] = {0, 0, 0};
+    int bestPriority[3] = {INT_MIN, INT_MIN, INT_MIN};
+    for (const auto& c : rect.GetNode()->Components()) {
+        Wish w[3];
+        if (!WishesOf(*c, rect, axis, w)) continue;
+        for (int k = 0; k < 3; ++k) {
+            if (w[k].size < 0) continue;
+            if (w[k].priority > bestPriority[k] ||
+                (w[k].priority == bestPriority[k] && w[k].size > best[k])) {
+                best[k] = w[k].size;
+                bestPriority[k] = w[k].priority;
+            }
+        }
+    }
+    return {best[0], std::max(best[0], best[1]), best[2]};
 }
 
 void LayoutUtility::Rebuild(Node* node) {
