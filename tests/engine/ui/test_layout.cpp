@@ -9,7 +9,10 @@
 #include "engine/lua/LuaState.h"
 #include "engine/lua/LuaTestSupport.h"
 #include "engine/ui/ContentSizeFitter.h"
+#include "engine/assets/Sprite.h"
+#include "engine/assets/Texture2D.h"
 #include "engine/ui/GridLayoutGroup.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/Text.h"
 
@@ -51,6 +54,52 @@ protected:
     }
     Engine engine;
 };
+
+// Which of a node's layout sources answers: the highest priority, then the largest wish.
+TEST_F(LayoutTest, ANodesSizesComeFromItsStrongestLayoutSource) {
+    auto texture = std::make_shared<Texture2D>(64, 32, std::vector<uint8_t>(64 * 32 * 4, 255));
+    struct Element {
+        bool present = false, enabled = true;
+        float min = -1, preferred = -1, flexible = -1;
+        int priority = 1;
+    };
+    struct Case {
+        const char* name;
+        bool image;
+        Element element;
+        LayoutSizes width;
+    };
+    const Case cases[] = {
+        {"no source asks for nothing", false, {}, {0, 0, 0}},
+        {"an image asks for its sprite's size", true, {}, {0, 64, 0}},
+        {"an element outranks the image, even when smaller", true, {true, true, -1, 10}, {0, 10, 0}},
+        {"at the image's priority the larger wish wins", true, {true, true, -1, 10, -1, 0},
+         {0, 64, 0}},
+        {"the element's other sizes still come from the image", true, {true, true, 5, -1, 2},
+         {5, 64, 2}},
+        {"preferred is never below the minimum", false, {true, true, 80, 50}, {80, 80, 0}},
+        {"a disabled element counts for nothing", true, {true, false, 90, 90, 9}, {0, 64, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Node* n = Group({7, 7});
+        if (c.image)
+            n->AddComponent<Image>()->SetSprite(std::make_shared<Sprite>(texture, Rect{0, 0, 64, 32}));
+        if (c.element.present) {
+            auto* e = n->AddComponent<LayoutElement>();
+            e->SetEnabled(c.element.enabled);
+            e->minWidth = c.element.min;
+            e->preferredWidth = c.element.preferred;
+            e->flexibleWidth = c.element.flexible;
+            e->layoutPriority = c.element.priority;
+        }
+        LayoutSizes s = LayoutUtility::GetSizes(*n->GetComponent<RectTransform>(), 0);
+        EXPECT_FLOAT_EQ(s.min, c.width.min);
+        EXPECT_FLOAT_EQ(s.preferred, c.width.preferred);
+        EXPECT_FLOAT_EQ(s.flexible, c.width.flexible);
+        Object::DestroyImmediate(n);
+    }
+}
 
 // Along a row: minimums first, then towards the preferred sizes together, then the surplus by
 // flexible weight; alignment only where nothing is flexible.
