@@ -67,6 +67,11 @@ PathTween* PathTween::SetOptions(bool closePath, int lockPosition, int lockRotat
     return this;
 }
 
+PathTween* PathTween::SetResolution(int samplesPerSegment) {
+    resolution_ = std::max(samplesPerSegment, 1);
+    return this;
+}
+
 PathTween* PathTween::SetLookAt(float lookAhead, Orient orient, Vector3 forward, Vector3 up) {
     lookAhead_ = std::clamp(lookAhead, 0.0f, 1.0f);
     lookAtPoint_ = nullptr;
@@ -94,7 +99,7 @@ bool PathTween::Startup() {
     if (closed_ && points_.size() > 1 && !(points_.back() == points_.front()))
         points_.push_back(points_.front());
     // Curves are measured by sampling; straight segments need only their ends.
-    samplesPerSegment_ = type_ == PathType::CatmullRom ? 16 : 1;
+    samplesPerSegment_ = type_ == PathType::CatmullRom ? resolution_ : 1;
     lengths_.assign(1, 0);
     Vector3 previous = points_.front();
     for (size_t s = 0; s + 1 < points_.size(); ++s)

@@ -44,6 +44,9 @@ public:
     // Closes the path; the locked position axes keep their start values, the locked rotation
     // axes are never turned.
     PathTween* SetOptions(bool closePath, int lockPosition = AxisNone, int lockRotation = AxisNone);
+    // Samples a curved segment is measured by (at least 1; 16 unless told): fewer cost less and
+    // keep the speed less even.
+    PathTween* SetResolution(int samplesPerSegment);
     PathTween* SetLookAt(float lookAhead, Orient orient, Vector3 forward = {0, 0, 1},
                          Vector3 up = {0, 1, 0});
     PathTween* SetLookAt(Vector3 point, Orient orient, Vector3 forward = {0, 0, 1},
@@ -87,6 +90,7 @@ private:
     Vector3 forward_{0, 0, 1}, up_{0, 1, 0};
     // Arc length table: the distance along the path at every sample.
     std::vector<float> lengths_;
+    int resolution_ = 16;
     int samplesPerSegment_ = 1;
     float length_ = 0;
 };

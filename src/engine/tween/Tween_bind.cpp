@@ -150,6 +150,18 @@ RectTransform* RectOf(Node* node) {
         return Hold(DOLocalPath(n, std::move(points), d, static_cast<PathType>(type),
                                 static_cast<PathMode>(mode)));
     });
+    t.Method("DOPath", +[](Node* n, std::vector<Vector3> points, float d, int type, int mode,
+                           int resolution) {
+        PathTween* p = DOPath(n, std::move(points), d, static_cast<PathType>(type),
+                              static_cast<PathMode>(mode));
+        return Hold(p ? p->SetResolution(resolution) : p);
+    });
+    t.Method("DOLocalPath", +[](Node* n, std::vector<Vector3> points, float d, int type, int mode,
+                                int resolution) {
+        PathTween* p = DOLocalPath(n, std::move(points), d, static_cast<PathType>(type),
+                                   static_cast<PathMode>(mode));
+        return Hold(p ? p->SetResolution(resolution) : p);
+    });
     t.Method("DOKill", +[](Node* n) { return DOKill(n); });
     t.Method("DOKill", +[](Node* n, bool complete) { return DOKill(n, complete); });
     return true;

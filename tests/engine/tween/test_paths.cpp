@@ -85,6 +85,14 @@ TEST_F(PathTest, AClosedCurveIsSmoothAtItsSeam) {
             << "a rounded square around the centre";
     }
     ExpectNear(p->PointAt(1), {0, 0, 0}, 1e-3f, "the loop closes");
+    EXPECT_GT(p->Length(), 400) << "a curve through the corners is longer than their chords";
+    p->Kill();
+
+    node->localPosition = {};
+    PathTween* coarse = DOLocalPath(node, square, 1, PathType::CatmullRom);
+    coarse->SetOptions(true)->SetResolution(1);
+    engine.Step(0);
+    EXPECT_FLOAT_EQ(coarse->Length(), 400) << "one sample a segment measures the chords";
 }
 
 TEST_F(PathTest, ModesTurnTheForwardAxisTowardsTheDirection) {
@@ -188,6 +196,8 @@ TEST_F(PathTest, ScriptsCloseAPathAndChooseItsMode) {
     state.DoString(R"(
         box.localPosition = Vector3.New(0, 0, 0)
         other = box:DOLocalPath({Vector3.New(0, 100, 0)}, 1):SetLookAt(Vector3.New(100, 0, 0))
+        fine = box:DOLocalPath({Vector3.New(0, 100, 0)}, 1, engine.PathType.CatmullRom,
+                               engine.PathMode.Full3D, 4)
     )", "t.lua");
     Run(0.125f);
     EXPECT_GT(node->localEulerAngles.y, 0) << "3D by default: turned about y towards +x";
