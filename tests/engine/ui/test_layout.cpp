@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Engine.h"
@@ -12,6 +15,7 @@
 #include "engine/assets/Sprite.h"
 #include "engine/assets/Texture2D.h"
 #include "engine/ui/GridLayoutGroup.h"
+#include "engine/ui/Font.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/Text.h"
@@ -360,6 +364,32 @@ TEST_F(LayoutTest, AWrappedTextIsAsTallAsItsLinesAtTheWidthItWasGiven) {
     EXPECT_FLOAT_EQ(text->GetRectTransform()->sizeDelta.x, 100);
     EXPECT_GT(rect->sizeDelta.y, 2 * oneLine) << "three lines or more at 100";
     EXPECT_FLOAT_EQ(rect->sizeDelta.y, text->GetPreferredHeight(100));
+}
+
+// Layouts ask texts for their sizes every frame, and texts remember the answer: it must follow
+// every input it was measured from, a font registered under the text's font name included.
+TEST_F(LayoutTest, ATextsRememberedSizeFollowsWhatItWasMeasuredFrom) {
+    Node* n = Build(R"({"name": "T", "rect": {}, "components": [{"type": "Text",
+        "fields": {"text": "iiii", "fontSize": 20, "font": "LayoutProbeFace"}}]})");
+    auto* t = n->GetComponent<Text>();
+    Vector2 first = t->GetPreferredSize();
+    EXPECT_EQ(t->GetPreferredSize(), first);
+    t->SetText("iiiiiiii");
+    EXPECT_GT(t->GetPreferredSize().x, first.x) << "longer text";
+    t->fontSize = 40;
+    EXPECT_GT(t->GetPreferredSize().y, first.y) << "larger size";
+    float wrapped = t->GetPreferredHeight(30);
+    EXPECT_GT(wrapped, t->GetPreferredSize().y) << "wrapped narrower, unwrapped kept apart";
+    t->lineSpacing = 2;
+    EXPECT_FLOAT_EQ(t->GetPreferredHeight(30), 2 * wrapped) << "line spacing";
+
+    t->lineSpacing = 1;
+    float proportional = t->GetPreferredSize().x;
+    std::ifstream file("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", std::ios::binary);
+    ASSERT_TRUE(file) << "Debian's DejaVu fonts are installed by the bootstrap";
+    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
+    Font::Register({"LayoutProbeFace"}, std::move(bytes), "DejaVuSansMono.ttf");
+    EXPECT_GT(t->GetPreferredSize().x, proportional) << "a monospaced i is wider";
 }
 
 TEST_F(LayoutTest, ScriptsConfigureGroupsAndReadSizesInTheSameFrame) {
