@@ -32,6 +32,8 @@ public:
     Texture2D* GetMainTexture() const override;
     // Width of the widest line and height of all lines, unwrapped.
     Vector2 GetPreferredSize() const;
+    // Height of all lines when wrapped at `width` (0: unwrapped), as a layout asks for it.
+    float GetPreferredHeight(float width) const;
 
     // Where a shown character sits, in the text's own space: the pen position it starts at,
     // how far it moves the pen, and the box of its line.
@@ -53,6 +55,19 @@ private:
     // neither, for the end of the text.
     template <class F>
     void LayOut(F&& each) const;
+
+    // The size of the text wrapped at `width` (0: unwrapped). Layouts ask every frame and the
+    // text rarely changes, so the last answer for each kind is kept with what it was measured from.
+    Vector2 Measure(float width) const;
+    struct Measured {
+        std::string text, font;
+        unsigned fontGeneration = 0;
+        int fontSize = -1;
+        float lineSpacing = 0, scale = 0, width = 0;
+        bool richText = false;
+        Vector2 size;
+    };
+    mutable Measured measured_[2];  // unwrapped, wrapped
 
     std::string text_;
 };
