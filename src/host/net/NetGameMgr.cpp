@@ -37,7 +37,7 @@ void NetGameMgr::Initialize() {
 
 void NetGameMgr::AddEvent(int _event, std::shared_ptr<ByteBuffer> data) {
     std::lock_guard lock(m_lockObject);
-    mEvents.push_back(NetEvent{_event, std::move(data), nullptr, 0, 0});
+    mEvents.push_back(NetEvent{_event, std::move(data), nullptr});
 }
 
 void NetGameMgr::AddEvents(std::vector<NetEvent>& events) {
@@ -66,11 +66,29 @@ void NetGameMgr::Update() {
 void NetGameMgr::DeliverTaken() {
     size_t i = 0;
     try {
-        for (; i < taken.size(); ++i) Deliver(taken[i]);
+        for (; i < taken.size(); ++i) {
+            NetEvent& e = taken[i];
+            if (!e.batch) {
+                Deliver(e);
+                continue;
+            }
+            MessageBatch& batch = *e.batch;
+            while (batch.delivered < batch.Count()) {
+                // Counted before the call: a message whose handler fails is not delivered again.
+                std::span<const uint8_t> body = batch.Body(batch.delivered++);
+                Util::CallLuaFunction("network.onmessage", body);
+            }
+            // Back to the socket at once, while its bytes are still in a cache.
+            e.batch.reset();
+        }
     } catch (...) {
-        // The failing event is lost; the rest go back ahead of anything newer.
+        // The failing event is lost; the rest, with what its batch still holds, go back ahead
+        // of anything newer.
+        size_t rest = taken[i].batch && taken[i].batch->delivered < taken[i].batch->Count()
+                           ? i
+                           : i + 1;
         std::lock_guard lock(m_lockObject);
-        mEvents.insert(mEvents.begin(), std::make_move_iterator(taken.begin() + i + 1),
+        mEvents.insert(mEvents.begin(), std::make_move_iterator(taken.begin() + rest),
                        std::make_move_iterator(taken.end()));
         taken.clear();
         throw;
@@ -81,9 +99,7 @@ void NetGameMgr::DeliverTaken() {
 void NetGameMgr::Deliver(const NetEvent& e) {
     switch (e.code) {
         case Protocal::Message:
-            if (e.bytes)
-                Util::CallLuaFunction("network.onmessage", e.Slice());
-            else if (e.data)
+            if (e.data)
                 Util::CallLuaFunction("network.onmessage", e.data->ReadRemaining());
             else
                 Util::CallLuaFunction("network.onmessage", std::string());

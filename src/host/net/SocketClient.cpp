@@ -18,6 +18,9 @@ namespace {
 
 constexpr int kSocketTimeoutMs = 10000;
 constexpr int kReadsPerWake = 16;
+// A batch goes to the main thread once it holds this much, so that a flood travels in pieces
+// small enough to stay in a cache between the two threads.
+constexpr size_t kBatchBytes = 32 * 1024;
 
 void SetTimeout(asio::ip::tcp::socket& socket, int option) {
     timeval tv{kSocketTimeoutMs / 1000, 0};
@@ -26,7 +29,7 @@ void SetTimeout(asio::ip::tcp::socket& socket, int option) {
 
 }  // namespace
 
-SocketClient::SocketClient() : byteBuffer(MAX_READ) {
+SocketClient::SocketClient() {
     work.emplace(asio::make_work_guard(io));
     ioThread = std::thread([this] { io.run(); });
 }
@@ -169,8 +172,9 @@ void SocketClient::OnConnect(const ConnectionPtr& conn, const std::error_code& e
 }
 
 void SocketClient::BeginRead(const ConnectionPtr& conn) {
+    std::span<uint8_t> space = memStream.Space(MAX_READ);
     conn->socket.async_read_some(
-        asio::buffer(byteBuffer),
+        asio::buffer(space.data(), space.size()),
         [this, conn](const std::error_code& ec, size_t n) { OnRead(conn, ec, n); });
 }
 
@@ -183,12 +187,13 @@ void SocketClient::OnRead(const ConnectionPtr& conn, const std::error_code& ec, 
         // reactor round trip for each. The bound keeps a flood from holding up writes and
         // closes queued behind it.
         for (int i = 0; i < kReadsPerWake; ++i) {
+            std::span<uint8_t> space = memStream.Space(MAX_READ);
             std::error_code more;
-            size_t m = conn->socket.read_some(asio::buffer(byteBuffer), more);
+            size_t m = conn->socket.read_some(asio::buffer(space.data(), space.size()), more);
             if (more == asio::error::would_block || more == asio::error::try_again) break;
             if (!Consume(conn, more, m)) return;
         }
-        if (!received.empty()) NetGameMgr::AddEvents(received);
+        HandOver();
         BeginRead(conn);
     } catch (const std::exception&) {
         OnDisconnected(conn, DisType::Exception);
@@ -204,28 +209,28 @@ bool SocketClient::Consume(const ConnectionPtr& conn, const std::error_code& ec,
         OnDisconnected(conn, DisType::Disconnect);
         return false;
     }
-    OnReceive(byteBuffer.data(), n);
+    OnReceive(n);
     return true;
 }
 
-void SocketClient::OnReceive(const uint8_t* bytes, size_t length) {
-    // The complete frames of this read are copied once, together; they are queued with those
-    // of the other reads of this wake-up.
-    FrameCodec::Reassemble(memStream, bytes, length, frames, [&](std::span<const uint8_t> all) {
-        auto copy = readCopies->Copy(all);
-        for (const FrameCodec::FrameSlice& f : frames) OnReceivedMessage(copy, f);
-    });
+void SocketClient::OnReceive(size_t n) {
+    memStream.Commit(n);
+    if (memStream.Ready() >= kBatchBytes) OnReceivedMessages(memStream.Take());
 }
 
-void SocketClient::OnReceivedMessage(const std::shared_ptr<const std::vector<uint8_t>>& bytes,
-                                     const FrameCodec::FrameSlice& frame) {
-    received.push_back(NetEvent{Protocal::Message, nullptr, bytes, frame.offset, frame.length});
+void SocketClient::OnReceivedMessages(MessageBatch::Ptr batch) {
+    if (batch) received.push_back(NetEvent{Protocal::Message, nullptr, std::move(batch)});
+}
+
+void SocketClient::HandOver() {
+    OnReceivedMessages(memStream.Take());
+    if (!received.empty()) NetGameMgr::AddEvents(received);
 }
 
 void SocketClient::OnDisconnected(const ConnectionPtr& conn, DisType dis) {
     if (conn->ended) return;
     // Messages read before the end come first.
-    if (!received.empty()) NetGameMgr::AddEvents(received);
+    HandOver();
     conn->ended = true;
     conn->connected = false;
     // Only this connection is released: a stale completion must not take down the

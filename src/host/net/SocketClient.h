@@ -16,9 +16,8 @@
 #include "engine/core/Object.h"
 #include "host/net/DisType.h"
 #include "host/net/FrameCodec.h"
-#include "host/net/MemoryStream.h"
 #include "host/net/NetEvent.h"
-#include "host/net/ReadCopies.h"
+#include "host/net/ReceiveBuffer.h"
 #include "host/resources/TimerGameMgr.h"
 #include "host/resources/TimerInfo.h"
 
@@ -88,9 +87,10 @@ private:
     void OnRead(const ConnectionPtr& conn, const std::error_code& ec, size_t n);
     // False once the connection has ended.
     bool Consume(const ConnectionPtr& conn, const std::error_code& ec, size_t n);
-    void OnReceive(const uint8_t* bytes, size_t length);
-    void OnReceivedMessage(const std::shared_ptr<const std::vector<uint8_t>>& bytes,
-                           const FrameCodec::FrameSlice& frame);
+    // The read put n bytes into the receive buffer's space.
+    void OnReceive(size_t n);
+    void OnReceivedMessages(MessageBatch::Ptr batch);
+    void HandOver();
     void OnClosed(const ConnectionPtr& conn);
     void OnDisconnected(const ConnectionPtr& conn, DisType dis);
     void OnConnectFailed();
@@ -103,12 +103,11 @@ private:
 
     mutable std::mutex clientLock;
     ConnectionPtr client;
-    MemoryStream memStream;
-    // The messages of one read, queued together; io thread only.
+    // Io thread only, like everything of the read path. Reads of up to MAX_READ bytes go
+    // straight into it rather than through a read buffer of their own.
+    ReceiveBuffer memStream;
+    // The messages of one wake-up, queued together under one hold of the manager's lock.
     std::vector<NetEvent> received;
-    std::vector<FrameCodec::FrameSlice> frames;
-    std::vector<uint8_t> byteBuffer;
-    std::shared_ptr<ReadCopies> readCopies = ReadCopies::Create();
     engine::Ref<TimerGameMgr> timerManager;
     std::shared_ptr<TimerInfo> timerInfo;
     // The current attempt connected, even if it has ended since; set by the io thread.
