@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <span>
 #include <vector>
 
@@ -50,9 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         seed = seed * 1103515245u + 12345u;
         size_t read = 1 + (seed >> 16) % 9000;
         size_t n = read < length - at ? read : length - at;
-        std::span<uint8_t> space = mem.Space(read);
-        std::memcpy(space.data(), stream + at, n);
-        mem.Commit(n);
+        mem.Write(stream + at, n);
         if (seed & 0x100) take();
         at += n;
         if (mem.Held().size() > 2 + 0xFFFF) std::abort();

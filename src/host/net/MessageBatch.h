@@ -28,6 +28,8 @@ public:
     std::span<const uint8_t> Body(size_t i) const {
         return {bytes.data() + frames[i].offset, frames[i].length};
     }
+    // Where the last frame ends.
+    size_t Ends() const { return frames.empty() ? 0 : frames.back().offset + frames.back().length; }
 
     // Frames as they arrived, headers included; only the reads' share is meaningful, the rest
     // is room kept for the next use.

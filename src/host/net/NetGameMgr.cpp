@@ -1,5 +1,7 @@
 #include "host/net/NetGameMgr.h"
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/io/Device.h"
@@ -7,6 +9,12 @@
 #include "host/util/Util.h"
 
 namespace host {
+namespace {
+
+// How far ahead of the message being delivered its successors' bytes are fetched.
+constexpr size_t kPrefetch = 2048;
+
+}  // namespace
 
 GH_TYPE(NetGameMgr, "NetGameMgr") {
     t.Base<GameMgr>().Component();
@@ -73,9 +81,17 @@ void NetGameMgr::DeliverTaken() {
                 continue;
             }
             MessageBatch& batch = *e.batch;
+            // The bodies were written on the io thread's core. Asking for the next ones while
+            // the script handles this one hides the wait for them, which otherwise falls on
+            // the runtime's first look at each string.
+            const uint8_t* ahead = batch.bytes.data();
+            const uint8_t* last = batch.bytes.data() + batch.Ends();
             while (batch.delivered < batch.Count()) {
                 // Counted before the call: a message whose handler fails is not delivered again.
                 std::span<const uint8_t> body = batch.Body(batch.delivered++);
+                const uint8_t* want = std::min(last, body.data() + body.size() + kPrefetch);
+                ahead = std::max(ahead, body.data());
+                for (; ahead < want; ahead += 64) __builtin_prefetch(ahead);
                 Util::CallLuaFunction("network.onmessage", body);
             }
             // Back to the socket at once, while its bytes are still in a cache.

@@ -9,21 +9,17 @@
 
 namespace host {
 
-// The socket's receive buffer: reads land straight in the batch that will carry their
+// The socket's receive buffer: each read's bytes are added to the batch that will carry their
 // messages to the main thread, after the partial frame held over from earlier reads, and the
-// frames are cut where they lie. A received byte is thus copied once, by the kernel, and only
-// a trailing partial frame is ever moved.
+// frames are cut where they lie. Only a trailing partial frame is ever moved again.
 class ReceiveBuffer {
 public:
     ReceiveBuffer();
 
-    // Room for a read of up to n bytes, just after the bytes held. Valid until the next call
-    // of anything but Ready or Held.
-    std::span<uint8_t> Space(size_t n);
-    // The last read put n bytes at the start of Space(); every frame now complete is cut out.
-    // A header is read only once at least three bytes are unconsumed, so an empty body is cut
-    // out when the next byte arrives.
-    void Commit(size_t n);
+    // Adds the n bytes of a read and cuts out every frame now complete. A header is read only
+    // once at least three bytes are unconsumed, so an empty body is cut out when the next
+    // byte arrives.
+    void Write(const uint8_t* bytes, size_t n);
     // Bytes of complete frames, headers included, waiting to be taken.
     size_t Ready() const { return cut_; }
     // The complete frames so far as one batch, or null when there are none; only the partial

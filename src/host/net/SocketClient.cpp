@@ -29,7 +29,7 @@ void SetTimeout(asio::ip::tcp::socket& socket, int option) {
 
 }  // namespace
 
-SocketClient::SocketClient() {
+SocketClient::SocketClient() : byteBuffer(MAX_READ) {
     work.emplace(asio::make_work_guard(io));
     ioThread = std::thread([this] { io.run(); });
 }
@@ -172,9 +172,8 @@ void SocketClient::OnConnect(const ConnectionPtr& conn, const std::error_code& e
 }
 
 void SocketClient::BeginRead(const ConnectionPtr& conn) {
-    std::span<uint8_t> space = memStream.Space(MAX_READ);
     conn->socket.async_read_some(
-        asio::buffer(space.data(), space.size()),
+        asio::buffer(byteBuffer),
         [this, conn](const std::error_code& ec, size_t n) { OnRead(conn, ec, n); });
 }
 
@@ -187,9 +186,8 @@ void SocketClient::OnRead(const ConnectionPtr& conn, const std::error_code& ec, 
         // reactor round trip for each. The bound keeps a flood from holding up writes and
         // closes queued behind it.
         for (int i = 0; i < kReadsPerWake; ++i) {
-            std::span<uint8_t> space = memStream.Space(MAX_READ);
             std::error_code more;
-            size_t m = conn->socket.read_some(asio::buffer(space.data(), space.size()), more);
+            size_t m = conn->socket.read_some(asio::buffer(byteBuffer), more);
             if (more == asio::error::would_block || more == asio::error::try_again) break;
             if (!Consume(conn, more, m)) return;
         }
@@ -214,7 +212,7 @@ bool SocketClient::Consume(const ConnectionPtr& conn, const std::error_code& ec,
 }
 
 void SocketClient::OnReceive(size_t n) {
-    memStream.Commit(n);
+    memStream.Write(byteBuffer.data(), n);
     if (memStream.Ready() >= kBatchBytes) OnReceivedMessages(memStream.Take());
 }
 

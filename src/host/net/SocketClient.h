@@ -87,7 +87,7 @@ private:
     void OnRead(const ConnectionPtr& conn, const std::error_code& ec, size_t n);
     // False once the connection has ended.
     bool Consume(const ConnectionPtr& conn, const std::error_code& ec, size_t n);
-    // The read put n bytes into the receive buffer's space.
+    // The read put n bytes into byteBuffer.
     void OnReceive(size_t n);
     void OnReceivedMessages(MessageBatch::Ptr batch);
     void HandOver();
@@ -103,11 +103,12 @@ private:
 
     mutable std::mutex clientLock;
     ConnectionPtr client;
-    // Io thread only, like everything of the read path. Reads of up to MAX_READ bytes go
-    // straight into it rather than through a read buffer of their own.
+    // Io thread only, like everything of the read path. Every read lands in the one byteBuffer,
+    // which thus stays in this thread's cache.
     ReceiveBuffer memStream;
     // The messages of one wake-up, queued together under one hold of the manager's lock.
     std::vector<NetEvent> received;
+    std::vector<uint8_t> byteBuffer;
     engine::Ref<TimerGameMgr> timerManager;
     std::shared_ptr<TimerInfo> timerInfo;
     // The current attempt connected, even if it has ended since; set by the io thread.

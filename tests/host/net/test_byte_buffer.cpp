@@ -126,11 +126,7 @@ TEST(ReceiveBuffer, KeepsOnlyThePartialFrameAcrossReadsAndBatches) {
     host::ReceiveBuffer mem;
     std::vector<Bytes> bodies;
     auto held = [&] { return Bytes(mem.Held().begin(), mem.Held().end()); };
-    auto feed = [&](const Bytes& bytes) {
-        std::span<uint8_t> space = mem.Space(bytes.size() + 5);
-        std::copy(bytes.begin(), bytes.end(), space.begin());
-        mem.Commit(bytes.size());
-    };
+    auto feed = [&](const Bytes& bytes) { mem.Write(bytes.data(), bytes.size()); };
     auto take = [&] {
         if (host::MessageBatch::Ptr batch = mem.Take())
             for (size_t i = 0; i < batch->Count(); ++i)
