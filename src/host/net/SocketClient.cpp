@@ -67,12 +67,13 @@ SocketClient::ConnectionPtr SocketClient::CurrentClient() const {
 }
 
 bool SocketClient::IsCurrent(const Connection* conn) const {
-    std::lock_guard lock(clientLock);
-    return client.get() == conn;
+    // Asked for every read: a flag of the connection's own, not the client lock.
+    return conn->current.load(std::memory_order_acquire);
 }
 
 SocketClient::ConnectionPtr SocketClient::TakeClient() {
     std::lock_guard lock(clientLock);
+    if (client) client->current = false;
     return std::exchange(client, nullptr);
 }
 
@@ -92,7 +93,9 @@ void SocketClient::Close() {
 
 void SocketClient::Release(const Connection* conn) {
     std::lock_guard lock(clientLock);
-    if (client.get() == conn) client = nullptr;
+    if (client.get() != conn) return;
+    client->current = false;
+    client = nullptr;
 }
 
 void SocketClient::OnClosed(const ConnectionPtr& conn) {
@@ -138,6 +141,7 @@ void SocketClient::Connect(const std::string& host, int port) {
     }
     {
         std::lock_guard lock(clientLock);
+        conn->current = true;
         client = conn;
     }
     timerInfo->tick = 0;

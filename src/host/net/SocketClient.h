@@ -66,6 +66,8 @@ private:
         explicit Connection(asio::io_context& io) : socket(io) {}
         asio::ip::tcp::socket socket;
         std::atomic<bool> connected{false};
+        // It is the client's connection; changed only under the client lock.
+        std::atomic<bool> current{false};
         // The rest belongs to the io thread. `ended` makes the end of a connection raise
         // exactly one event, whichever of its close and its read completion comes first.
         bool reading = false;
