@@ -53,7 +53,7 @@ private:
 
     // Enough for a few frames' worth of reads waiting on a busy main thread; any beyond go
     // back to the allocator.
-    static constexpr size_t kKept = 64;
+    static constexpr size_t kKept = 32;
     std::mutex lock_;
     std::vector<std::unique_ptr<MessageBatch>> free_;
 };
