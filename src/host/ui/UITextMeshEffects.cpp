@@ -27,7 +27,9 @@ GH_TYPE(OutlineEx, "OutlineEx") {
     t.Field("OutlineColor", &OutlineEx::OutlineColor);
     t.Field("OutlineWidth", &OutlineEx::OutlineWidth);
     t.Method("Setwidth", &OutlineEx::Setwidth);
-    // Scripts hold no mesh builder: from a script, ModifyMesh asks for the rebuild that runs it.
+    // With a builder of the script's, the effect rewrites that mesh; without one it asks for
+    // the rebuild that runs it on the graphic's own.
+    t.Method("ModifyMesh", &OutlineEx::ModifyScriptMesh);
     t.Method("ModifyMesh", &OutlineEx::RequestRebuild);
 }
 
@@ -115,6 +117,10 @@ void OutlineEx::Awake() {
 
 void OutlineEx::RequestRebuild() {
     if (engine::Graphic* g = graphic()) g->SetVerticesDirty();
+}
+
+void OutlineEx::ModifyScriptMesh(engine::ScriptVertexHelper* vh) {
+    if (vh) ModifyMesh(vh->mesh);
 }
 
 void OutlineEx::Setwidth(float width) {

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "UiTestSupport.h"
+#include "engine/lua/LuaState.h"
+#include "engine/lua/LuaTestSupport.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Shadow.h"
 #include "engine/ui/Text.h"
@@ -208,6 +210,42 @@ TEST_F(MeshEffects, OutlineGrowsGlyphsAndPacksItsDataForTheShader) {
     outline->Setwidth(3);
     EXPECT_EQ(outline->OutlineWidth, 3);
     EXPECT_EQ(label->RebuildRequests(), requests + 1);
+}
+
+// A script's own 20 × 20 quad, handed to the effect: the builder it gave comes back as the
+// outlined triangle stream, and the effect's graphic is not asked to rebuild for it.
+TEST_F(MeshEffects, ScriptsOutlineAMeshOfTheirOwn) {
+    engine::Text* label = Label("H", 4, R"(, {"type": "OutlineEx",
+        "fields": {"OutlineColor": [0, 1, 0.5, 0.25], "OutlineWidth": 2}})");
+    int requests = label->RebuildRequests();
+    luatest::MemorySource source;
+    engine::lua::LuaState state(&source);
+    state.Bind();
+    state.DoString(R"(
+        local outline = engine.Scene.Find('Root/L'):GetComponent('OutlineEx')
+        vh = engine.VertexHelper.New()
+        local white = Color.New(1, 1, 1, 1)
+        vh:AddVert(Vector3.New(-10, 10, 0), white, Vector2.New(0, 1))
+        vh:AddVert(Vector3.New(10, 10, 0), white, Vector2.New(1, 1))
+        vh:AddVert(Vector3.New(10, -10, 0), white, Vector2.New(1, 0))
+        vh:AddVert(Vector3.New(-10, -10, 0), white, Vector2.New(0, 0))
+        vh:AddTriangle(0, 1, 2)
+        vh:AddTriangle(2, 3, 0)
+        outline:ModifyMesh(vh)
+        assert(vh.currentVertCount == 6 and vh.currentIndexCount == 6)
+        local p = vh:GetPosition(0)
+        assert(p.x == -12 and p.y == 12, 'the corner moved out by the width')
+        local uv = vh:GetUV(0, 0)
+        assert(math.abs(uv.x + 0.1) < 1e-5 and math.abs(uv.y - 1.1) < 1e-5)
+        assert(vh:GetUV(1, 1) == Vector2.New(0, 0) and vh:GetUV(1, 2) == Vector2.New(1, 1))
+        assert(vh:GetUV(2, 3) == Vector2.New(0, 1) and vh:GetNormal(2).z == 2)
+        assert(vh:GetTangent(3).w == 0.25)
+        assert(not pcall(vh.AddTriangle, vh, 0, 1, 6), 'no such vertex')
+        assert(not pcall(vh.GetPosition, vh, 6))
+        outline:ModifyMesh()
+    )",
+                   "outline.lua");
+    EXPECT_EQ(label->RebuildRequests(), requests + 1) << "only the call without a builder asks";
 }
 
 TEST_F(MeshEffects, EffectsRunInComponentOrderAndDisabledOnesAreSkipped) {
