@@ -37,13 +37,13 @@ std::vector<engine::UIVertex> OutlineEx::m_VetexList;
 
 namespace {
 
-// Characters per line, counted as code points the way the text mesh counts quads.
-std::vector<int> LineLengths(const std::string& text) {
+// Quads per line: rich-text tags make none, so they are not counted.
+std::vector<int> LineLengths(const std::u32string& visible) {
     std::vector<int> lengths{0};
-    for (unsigned char c : text) {
-        if (c == '\n')
+    for (char32_t c : visible) {
+        if (c == U'\n')
             lengths.push_back(0);
-        else if ((c & 0xC0) != 0x80)
+        else
             ++lengths.back();
     }
     return lengths;
@@ -61,7 +61,7 @@ void UISpacingText::ModifyMesh(engine::VertexHelper& vh) {
     int column = text->alignment % 3;  // left, centre, right
     std::vector<engine::UIVertex> stream;
     vh.GetUIVertexStream(stream);
-    std::vector<int> lengths = LineLengths(text->GetText());
+    std::vector<int> lengths = LineLengths(text->VisibleCharacters());
     int count = static_cast<int>(stream.size());
     // Line ranges are inclusive; a line's quads include its line feed, and the last line, which
     // has none, counts one quad more in its span so that every line aligns alike.
