@@ -341,6 +341,11 @@ void GlesRenderer::AddItem(const Canvas::DrawItem& item, size_t passIndex) {
 
     const Material* material = graphic->GetMaterial();
     Program& program = ProgramFor(material);
+    // A render texture met for the first time is made (and cleared) here, before any pass
+    // draws, so that making it never disturbs a pass in the middle of its draws.
+    if (material)
+        for (const auto& [name, extra] : material->Textures())
+            if (extra) TextureId(extra.get());
     unsigned texture = whiteTexture_;
     Vector2 texel{1, 1};
     if (Texture2D* t = graphic->GetMainTexture()) {

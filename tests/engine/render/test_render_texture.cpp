@@ -14,6 +14,7 @@
 #include "engine/lua/LuaTestSupport.h"
 #include "engine/render/ScreenRenderer.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/RawImage.h"
 
 namespace engine {
@@ -46,7 +47,8 @@ protected:
         o.screenHeight = 100;
         Device::Configure(o);
         SceneLoader::BuildNode(nlohmann::json::parse(R"({"name": "Root", "rect": {},
-          "components": [{"type": "Canvas"}, {"type": "CanvasScaler", "fields": {"referenceResolution": [100, 100]}}],
+          "components": [{"type": "Canvas"}, {"type": "CanvasScaler", "fields": {"referenceResolution": [100, 100]}},
+                         {"type": "GraphicRaycaster"}],
           "children": [
             {"name": "Pic", "rect": {"sizeDelta": [40, 20]}, "components": [{"type": "Canvas"}],
              "children": [
@@ -100,6 +102,10 @@ TEST_F(RenderTextureTest, ACanvasDrawsIntoItsTextureAndGraphicsShowIt) {
     EXPECT_EQ(Screen(20, 65), kRed) << "shown the right way up";
     EXPECT_EQ(Screen(20, 95), kBlue);
     EXPECT_EQ(Screen(85, 70), kGreen);
+
+    EXPECT_TRUE(GraphicRaycaster::RaycastAll(engine, {50, 55}).empty())
+        << "pointers pass through what draws into a texture";
+    EXPECT_EQ(GraphicRaycaster::RaycastAll(engine, {50, 30}).size(), 1u) << "the image showing it";
 }
 
 TEST_F(RenderTextureTest, ATextureInsideAnotherCanvasIsDrawnFirst) {
