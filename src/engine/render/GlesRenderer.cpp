@@ -230,13 +230,17 @@ void GlesRenderer::DropTarget(Target& target) {
 
 GlesRenderer::Target& GlesRenderer::TargetFor(RenderTexture& texture) {
     Target& target = targets_[texture.GetInstanceID()];
-    if (target.texture && target.generation == texture.generation()) return target;
+    if (target.texture && target.generation == texture.generation() &&
+        target.width == texture.width() && target.height == texture.height())
+        return target;
     if (target.texture) DropTarget(target);
     // Drawing into or showing a texture nobody created creates it, as a script expects.
     texture.Create();
     target.owner = texture.weak_from_this();
     target.generation = texture.generation();
     int w = texture.width(), h = texture.height();
+    target.width = w;
+    target.height = h;
     glGenTextures(1, &target.texture);
     glBindTexture(GL_TEXTURE_2D, target.texture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
@@ -539,7 +543,8 @@ std::vector<uint8_t> GlesRenderer::ReadPixels(RenderTexture& texture) {
     context_->MakeCurrent();
     std::span<uint8_t> copy = texture.MutablePixels();
     auto it = targets_.find(texture.GetInstanceID());
-    if (it == targets_.end() || it->second.generation != texture.generation()) {
+    if (it == targets_.end() || it->second.generation != texture.generation() ||
+        it->second.width != texture.width() || it->second.height != texture.height()) {
         std::fill(copy.begin(), copy.end(), uint8_t{0});
     } else {
         glBindFramebuffer(GL_FRAMEBUFFER, it->second.framebuffer);

@@ -74,6 +74,7 @@ private:
         std::weak_ptr<Object> owner;
         unsigned texture = 0, framebuffer = 0, depthBuffer = 0;
         uint64_t generation = 0;
+        int width = 0, height = 0;
     };
     // Where one pass draws, and the affine map from world pixels to its own pixels.
     struct Pass {

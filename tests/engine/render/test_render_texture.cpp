@@ -154,7 +154,7 @@ TEST_F(RenderTextureTest, MasksClipInsideATextureOnlyWithAStencil) {
     }
 }
 
-TEST_F(RenderTextureTest, ReleasedStorageComesBackClearedWhenUsedAgain) {
+TEST_F(RenderTextureTest, ReleasedOrResizedStorageIsMadeAgain) {
     EXPECT_FALSE(texture->IsCreated());
     Draw();
     EXPECT_TRUE(texture->IsCreated()) << "drawing into it created it";
@@ -166,6 +166,15 @@ TEST_F(RenderTextureTest, ReleasedStorageComesBackClearedWhenUsedAgain) {
     EXPECT_TRUE(texture->IsCreated()) << "showing it created it again";
     EXPECT_EQ(At(renderer->ReadPixels(*texture), 80, 10, 5), kClear);
     EXPECT_EQ(Screen(20, 65), kBlack);
+
+    // A new size is new storage, at the new size.
+    engine.Find("Root/Pic")->SetActive(true);
+    texture->Reinitialize(40, 20);
+    Draw();
+    std::vector<uint8_t> px = renderer->ReadPixels(*texture);
+    ASSERT_EQ(px.size(), 40u * 20 * 4);
+    EXPECT_EQ(At(px, 40, 5, 2), kRed);
+    EXPECT_EQ(At(px, 40, 5, 17), kBlue);
 }
 
 TEST(RenderTextureNull, TheNullRendererKeepsSizesOnly) {
