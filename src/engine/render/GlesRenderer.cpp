@@ -541,19 +541,16 @@ void GlesRenderer::Finish() {
 
 std::vector<uint8_t> GlesRenderer::ReadPixels(RenderTexture& texture) {
     context_->MakeCurrent();
-    std::span<uint8_t> copy = texture.MutablePixels();
     auto it = targets_.find(texture.GetInstanceID());
     if (it == targets_.end() || it->second.generation != texture.generation() ||
-        it->second.width != texture.width() || it->second.height != texture.height()) {
-        std::fill(copy.begin(), copy.end(), uint8_t{0});
-    } else {
-        glBindFramebuffer(GL_FRAMEBUFFER, it->second.framebuffer);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        // Drawn upside down, so the rows are already top first.
-        glReadPixels(0, 0, texture.width(), texture.height(), GL_RGBA, GL_UNSIGNED_BYTE,
-                     copy.data());
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-    }
+        it->second.width != texture.width() || it->second.height != texture.height())
+        return ScreenRenderer::ReadPixels(texture);
+    std::span<uint8_t> copy = texture.MutablePixels();
+    glBindFramebuffer(GL_FRAMEBUFFER, it->second.framebuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    // Drawn upside down, so the rows are already top first.
+    glReadPixels(0, 0, texture.width(), texture.height(), GL_RGBA, GL_UNSIGNED_BYTE, copy.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     return {copy.begin(), copy.end()};
 }
 

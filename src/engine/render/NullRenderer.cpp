@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/assets/RenderTexture.h"
-
 namespace engine {
 
 std::vector<uint8_t> NullRenderer::Pixels() const {
@@ -16,12 +14,6 @@ std::vector<uint8_t> NullRenderer::Pixels() const {
     std::vector<uint8_t> out(static_cast<size_t>(width_) * height_ * 4);
     for (size_t i = 0; i < out.size(); ++i) out[i] = px[i % 4];
     return out;
-}
-
-std::vector<uint8_t> NullRenderer::ReadPixels(RenderTexture& texture) {
-    std::span<uint8_t> copy = texture.MutablePixels();
-    std::fill(copy.begin(), copy.end(), uint8_t{0});
-    return {copy.begin(), copy.end()};
 }
 
 }  // namespace engine

@@ -13,8 +13,6 @@ public:
     int Width() const override { return width_; }
     int Height() const override { return height_; }
     std::vector<uint8_t> Pixels() const override;
-    // Render textures keep their size and nothing else here.
-    std::vector<uint8_t> ReadPixels(RenderTexture& texture) override;
     int DrawCalls() const override { return 0; }
 
 private:
