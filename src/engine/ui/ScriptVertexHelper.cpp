@@ -45,10 +45,14 @@ Color ScriptVertexHelper::GetColor(int i) const {
 Vector2 ScriptVertexHelper::GetUV(int i, int channel) const {
     const UIVertex& v = At(i);
     switch (channel) {
-        case 0: return v.uv;
-        case 1: return v.uv1;
-        case 2: return v.uv2;
-        case 3: return v.uv3;
+        case 0:
+            return v.uv;
+        case 1:
+            return v.uv1;
+        case 2:
+            return v.uv2;
+        case 3:
+            return v.uv3;
         default:
             throw std::out_of_range("VertexHelper: no texture coordinate channel " +
                                     std::to_string(channel));

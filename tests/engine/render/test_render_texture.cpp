@@ -141,9 +141,10 @@ TEST_F(RenderTextureTest, MasksClipInsideATextureOnlyWithAStencil) {
             "children": [{"name": "Wide", "rect": {"sizeDelta": [40, 20]},
                           "components": [{"type": "Image", "fields": {"color": [1, 0, 0, 1]}}]}]})"),
                                             nullptr, engine, "test");
-        Node* holder = SceneLoader::BuildNode(nlohmann::json::parse(
-            R"({"name": "Holder", "rect": {"sizeDelta": [40, 20]}, "components": [{"type": "Canvas"}]})"),
-                                              nullptr, engine, "test");
+        Node* holder = SceneLoader::BuildNode(
+            nlohmann::json::parse(
+                R"({"name": "Holder", "rect": {"sizeDelta": [40, 20]}, "components": [{"type": "Canvas"}]})"),
+            nullptr, engine, "test");
         mask->SetParent(holder, false);
         holder->GetComponent<Canvas>()->targetTexture = target;
         Draw();
