@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -93,6 +94,7 @@ BENCHMARK(GlesFrame)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggre
 constexpr int kRounds = 31, kFramesPerRound = 10, kWarmFrames = 300;
 struct RoundTimes {
     std::vector<double> window, headless;  // ms a frame, one per round
+    std::vector<double> windowCpu, headlessCpu;  // the main thread's processor ms a frame
     int windowDrawCalls = 0, headlessDrawCalls = 0;
 } rounds;
 
@@ -115,11 +117,21 @@ void WindowVsHeadless(benchmark::State& state) {
         window.Renderer().Finish();
     };
     // The switch between the two contexts stays outside the timing.
-    auto round = [](engine::GlesRenderer& gles, auto&& frame, int frames) {
+    // The main thread's own processor time is kept too: where the two paths differ in it,
+    // the difference is the host's work, not the rasteriser's threads meeting a busy machine.
+    auto round = [](engine::GlesRenderer& gles, auto&& frame, int frames,
+                    std::vector<double>* cpu = nullptr) {
         gles.Context().MakeCurrent();
+        auto threadMs = [] {
+            timespec t{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+            return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+        };
+        double cpuStart = threadMs();
         auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < frames; ++i) frame();
         std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+        if (cpu) cpu->push_back((threadMs() - cpuStart) / frames);
         return took.count() / frames;
     };
     round(headlessGles, headlessFrame, kWarmFrames);
@@ -127,11 +139,15 @@ void WindowVsHeadless(benchmark::State& state) {
     for (auto _ : state) {
         for (int r = 0; r < kRounds; ++r) {
             if (r % 2 == 0) {
-                rounds.headless.push_back(round(headlessGles, headlessFrame, kFramesPerRound));
-                rounds.window.push_back(round(windowGles, windowFrame, kFramesPerRound));
+                rounds.headless.push_back(
+                    round(headlessGles, headlessFrame, kFramesPerRound, &rounds.headlessCpu));
+                rounds.window.push_back(
+                    round(windowGles, windowFrame, kFramesPerRound, &rounds.windowCpu));
             } else {
-                rounds.window.push_back(round(windowGles, windowFrame, kFramesPerRound));
-                rounds.headless.push_back(round(headlessGles, headlessFrame, kFramesPerRound));
+                rounds.window.push_back(
+                    round(windowGles, windowFrame, kFramesPerRound, &rounds.windowCpu));
+                rounds.headless.push_back(
+                    round(headlessGles, headlessFrame, kFramesPerRound, &rounds.headlessCpu));
             }
         }
     }
@@ -186,6 +202,9 @@ int main(int argc, char** argv) {
                     rounds.window.size(), kFramesPerRound, window, headless,
                     Median(rounds.window), Median(rounds.headless), rounds.windowDrawCalls,
                     rounds.headlessDrawCalls);
+        std::printf("main thread's processor time a frame, best rounds: window %.3f ms, "
+                    "headless %.3f ms\n",
+                    Best(rounds.windowCpu), Best(rounds.headlessCpu));
         bench::ReportGoal("list screen frame, window vs headless", bench::Figure(window, "ms"),
                           bench::Figure(headless, "ms"), window / headless, bench::Wants::AtMost,
                           1.0);
