@@ -1,6 +1,6 @@
 #include "host/platform/Clipboard.h"
 
-#include <SDL.h>
+#include "engine/render/Sdl.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -25,11 +25,11 @@ struct State {
     State() {
         // Without a display server to talk to, starting SDL's video would only print why not.
         if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return;
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
-        if (HasDisplay(SDL_GetCurrentVideoDriver())) {
+        if (engine::sdl::SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
+        if (HasDisplay(engine::sdl::SDL_GetCurrentVideoDriver())) {
             system = true;
         } else {
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            engine::sdl::SDL_QuitSubSystem(SDL_INIT_VIDEO);
         }
     }
 };
@@ -47,16 +47,16 @@ void Clipboard::SetText(const std::string& text) {
         s.local = text;
         return;
     }
-    if (SDL_SetClipboardText(text.c_str()) != 0)
-        Util::LogWarning(std::string("the clipboard refused the text: ") + SDL_GetError());
+    if (engine::sdl::SDL_SetClipboardText(text.c_str()) != 0)
+        Util::LogWarning(std::string("the clipboard refused the text: ") + engine::sdl::SDL_GetError());
 }
 
 std::string Clipboard::GetText() {
     State& s = S();
     if (!s.system) return s.local;
-    char* text = SDL_GetClipboardText();
+    char* text = engine::sdl::SDL_GetClipboardText();
     std::string result = text ? text : "";
-    SDL_free(text);
+    engine::sdl::SDL_free(text);
     return result;
 }
 
