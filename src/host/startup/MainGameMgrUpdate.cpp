@@ -50,7 +50,7 @@ bool ParseSize(const std::string& text, uint64_t& value) {
 struct MainGameMgr::VersionPass {
     VersionDict localGame, remoteGame, localData, remoteData;
     VersionSizes localGameSize, remoteGameSize, localDataSize, remoteDataSize;
-    std::string remoteGameText, remoteDataText;
+    std::string localGameText, localDataText, remoteGameText, remoteDataText;
     std::vector<std::string> gameFiles, dataFiles;
     bool listsFetched = false;
     bool dataFailed = false;
@@ -171,8 +171,8 @@ engine::Task MainGameMgr::FetchLists(VersionPass& pass) {
     UpdateProgress("Check game version", 1);
     std::string cache = GameConst::CachePath();
     if (Exists(cache + GameConst::FileData)) {
-        DecodeVersionFile(Util::GetFileText(cache + GameConst::FileData), pass.localGame,
-                          pass.localGameSize);
+        pass.localGameText = Util::GetFileText(cache + GameConst::FileData);
+        DecodeVersionFile(pass.localGameText, pass.localGame, pass.localGameSize);
     } else if (!Exists(cache)) {
         engine::file::CreateDirectories(cache);
     }
@@ -190,9 +190,10 @@ engine::Task MainGameMgr::FetchLists(VersionPass& pass) {
     CompareVersionFile(pass.localGame, pass.remoteGame, pass.gameFiles, &pass.remoteGameSize);
     UpdateProgress("Check config version", 1);
 
-    if (Exists(cache + GameConst::FileDataTxt))
-        DecodeVersionFile(Util::GetFileText(cache + GameConst::FileDataTxt), pass.localData,
-                          pass.localDataSize);
+    if (Exists(cache + GameConst::FileDataTxt)) {
+        pass.localDataText = Util::GetFileText(cache + GameConst::FileDataTxt);
+        DecodeVersionFile(pass.localDataText, pass.localData, pass.localDataSize);
+    }
     base = GameConst::DataResPath() + GameConst::FileDataTxt;
     TextFetch data{Util::NoCache(base), {}, {}};
     Util::Log("check data version: " + data.url);
@@ -217,6 +218,14 @@ engine::Task MainGameMgr::CheckVersion() {
         co_await engine::WaitForSeconds(kListRetrySeconds);
     }
     if (pass.gameFiles.empty() && pass.dataFiles.empty()) {
+        // Every cached file was found current, by the lists or by its digest. A repair that
+        // found nothing to fetch must still write the lists back, or every later start would
+        // digest the whole cache again; an unchanged list is not written at all.
+        std::string cache = GameConst::CachePath();
+        if (pass.localGameText != pass.remoteGameText)
+            engine::file::WriteAtomic(cache + GameConst::FileData, pass.remoteGameText);
+        if (pass.localDataText != pass.remoteDataText)
+            engine::file::WriteAtomic(cache + GameConst::FileDataTxt, pass.remoteDataText);
         UpdateVersionFinish();
         co_return;
     }
