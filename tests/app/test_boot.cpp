@@ -268,10 +268,9 @@ std::string RunGamehost(const std::string& arguments, int* status,
 TEST(BootCommandLine, AHeadlessRunLoadsNoWindowSoundOrDecodingLibrary) {
     auto data = std::filesystem::temp_directory_path() / ("gh-lazy-" + std::to_string(::getpid()));
     int status = -1;
-    std::string headless =
-        RunGamehost("run --package " + std::string(GH_FIXTURES) + "/package --data " +
-                        data.string() + " --frames 5",
-                    &status, "LD_DEBUG=files ");
+    std::string headless = RunGamehost("run --package " + std::string(GH_FIXTURES) +
+                                           "/package --data " + data.string() + " --frames 5",
+                                       &status, "LD_DEBUG=files ");
     std::filesystem::remove_all(data);
     ASSERT_EQ(status, 0) << headless;
     std::string version = RunGamehost("--version", &status, "LD_DEBUG=files ");

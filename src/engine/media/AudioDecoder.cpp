@@ -39,9 +39,9 @@ void AudioDecoder::Open() {
         ffmpeg::av_channel_layout_default(&in, codec_->ch_layout.nb_channels);
     else
         ffmpeg::av_channel_layout_copy(&in, &codec_->ch_layout);
-    int rc =
-        ffmpeg::swr_alloc_set_opts2(&swr_, mono_ ? &mono : &stereo, AV_SAMPLE_FMT_FLT, codec_->sample_rate,
-                            &in, codec_->sample_fmt, codec_->sample_rate, 0, nullptr);
+    int rc = ffmpeg::swr_alloc_set_opts2(&swr_, mono_ ? &mono : &stereo, AV_SAMPLE_FMT_FLT,
+                                         codec_->sample_rate, &in, codec_->sample_fmt,
+                                         codec_->sample_rate, 0, nullptr);
     ffmpeg::av_channel_layout_uninit(&in);
     if (rc < 0 || ffmpeg::swr_init(swr_) < 0) {
         ffmpeg::swr_free(&swr_);
@@ -87,8 +87,8 @@ void AudioDecoder::Convert(AVFrame* frame) {
     int capacity = ffmpeg::swr_get_out_samples(swr_, frame->nb_samples);
     pending_.resize(at + static_cast<size_t>(capacity) * 2);
     auto* out = reinterpret_cast<uint8_t*>(pending_.data() + at);
-    int n = ffmpeg::swr_convert(swr_, &out, capacity, const_cast<const uint8_t**>(frame->extended_data),
-                        frame->nb_samples);
+    int n = ffmpeg::swr_convert(
+        swr_, &out, capacity, const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
     n = std::max(n, 0);
     if (mono_) {
         float* base = pending_.data() + at;
@@ -125,7 +125,8 @@ bool AudioDecoder::DecodeMore() {
         ffmpeg::avcodec_send_packet(codec_, nullptr);
         return true;
     }
-    if (packet_->stream_index == stream_ && ffmpeg::avcodec_send_packet(codec_, packet_) < 0) ++damaged_;
+    if (packet_->stream_index == stream_ && ffmpeg::avcodec_send_packet(codec_, packet_) < 0)
+        ++damaged_;
     ffmpeg::av_packet_unref(packet_);
     return true;
 }

@@ -29,7 +29,7 @@ MediaInput::MediaInput(Payload payload, std::string source)
         throw std::runtime_error(source_ + ": the payload is empty");
     auto* buffer = static_cast<uint8_t*>(ffmpeg::av_malloc(kIoBuffer));
     io_ = ffmpeg::avio_alloc_context(buffer, kIoBuffer, 0, this, &MediaInput::Read, nullptr,
-                             &MediaInput::Seek);
+                                     &MediaInput::Seek);
     if (!io_) {
         ffmpeg::av_free(buffer);
         throw std::bad_alloc();

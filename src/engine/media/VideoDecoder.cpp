@@ -80,11 +80,12 @@ bool VideoDecoder::DecodeInto(std::vector<uint8_t>& rgba, double& time) {
             // A damaged stream may change its picture's size or format midway: each picture is
             // scaled to the size the movie announced, and one that cannot be is dropped.
             auto format = static_cast<AVPixelFormat>(c.frame->format);
-            c.scaler = c.frame->width > 0 && c.frame->height > 0 && ffmpeg::sws_isSupportedInput(format)
-                           ? ffmpeg::sws_getCachedContext(c.scaler, c.frame->width, c.frame->height,
-                                                  format, width_, height_, AV_PIX_FMT_RGBA,
-                                                  SWS_BILINEAR, nullptr, nullptr, nullptr)
-                           : nullptr;
+            c.scaler =
+                c.frame->width > 0 && c.frame->height > 0 && ffmpeg::sws_isSupportedInput(format)
+                    ? ffmpeg::sws_getCachedContext(c.scaler, c.frame->width, c.frame->height,
+                                                   format, width_, height_, AV_PIX_FMT_RGBA,
+                                                   SWS_BILINEAR, nullptr, nullptr, nullptr)
+                    : nullptr;
             if (!c.scaler) {
                 ffmpeg::av_frame_unref(c.frame);
                 continue;
@@ -94,8 +95,8 @@ bool VideoDecoder::DecodeInto(std::vector<uint8_t>& rgba, double& time) {
             rgba.resize(static_cast<size_t>(width_) * height_ * 4);
             uint8_t* planes[1] = {rgba.data()};
             int strides[1] = {width_ * 4};
-            ffmpeg::sws_scale(c.scaler, c.frame->data, c.frame->linesize, 0, c.frame->height, planes,
-                      strides);
+            ffmpeg::sws_scale(c.scaler, c.frame->data, c.frame->linesize, 0, c.frame->height,
+                              planes, strides);
             ffmpeg::av_frame_unref(c.frame);
             return true;
         }

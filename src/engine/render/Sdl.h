@@ -8,34 +8,34 @@
 
 #include "engine/core/LazyLibrary.h"
 
-#define GH_SDL_FUNCTIONS(X)     \
-    X(SDL_CloseAudioDevice)     \
-    X(SDL_CreateWindow)         \
-    X(SDL_DestroyWindow)        \
-    X(SDL_GL_CreateContext)     \
-    X(SDL_GL_DeleteContext)     \
-    X(SDL_GL_GetCurrentContext) \
-    X(SDL_GL_MakeCurrent)       \
-    X(SDL_GL_SetAttribute)      \
-    X(SDL_GL_SetSwapInterval)   \
-    X(SDL_GL_SwapWindow)        \
-    X(SDL_GetClipboardText)     \
+#define GH_SDL_FUNCTIONS(X)      \
+    X(SDL_CloseAudioDevice)      \
+    X(SDL_CreateWindow)          \
+    X(SDL_DestroyWindow)         \
+    X(SDL_GL_CreateContext)      \
+    X(SDL_GL_DeleteContext)      \
+    X(SDL_GL_GetCurrentContext)  \
+    X(SDL_GL_MakeCurrent)        \
+    X(SDL_GL_SetAttribute)       \
+    X(SDL_GL_SetSwapInterval)    \
+    X(SDL_GL_SwapWindow)         \
+    X(SDL_GetClipboardText)      \
     X(SDL_GetCurrentVideoDriver) \
-    X(SDL_GetError)             \
-    X(SDL_GetVersion)           \
-    X(SDL_InitSubSystem)        \
-    X(SDL_IsTextInputActive)    \
-    X(SDL_LockAudioDevice)      \
-    X(SDL_OpenAudioDevice)      \
-    X(SDL_PauseAudioDevice)     \
-    X(SDL_PollEvent)            \
-    X(SDL_Quit)                 \
-    X(SDL_QuitSubSystem)        \
-    X(SDL_SetClipboardText)     \
-    X(SDL_StartTextInput)       \
-    X(SDL_StopTextInput)        \
-    X(SDL_UnlockAudioDevice)    \
-    X(SDL_free)                 \
+    X(SDL_GetError)              \
+    X(SDL_GetVersion)            \
+    X(SDL_InitSubSystem)         \
+    X(SDL_IsTextInputActive)     \
+    X(SDL_LockAudioDevice)       \
+    X(SDL_OpenAudioDevice)       \
+    X(SDL_PauseAudioDevice)      \
+    X(SDL_PollEvent)             \
+    X(SDL_Quit)                  \
+    X(SDL_QuitSubSystem)         \
+    X(SDL_SetClipboardText)      \
+    X(SDL_StartTextInput)        \
+    X(SDL_StopTextInput)         \
+    X(SDL_UnlockAudioDevice)     \
+    X(SDL_free)                  \
     X(SDL_memset)
 
 namespace engine::sdl {

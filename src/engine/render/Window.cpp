@@ -41,7 +41,7 @@ Window::Window(Engine& engine, int width, int height, const char* title)
     sdl::SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     sdl::SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
     window_ = sdl::SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                               height, SDL_WINDOW_OPENGL);
+                                    height, SDL_WINDOW_OPENGL);
     SDL_GLContext context = window_ ? sdl::SDL_GL_CreateContext(window_) : nullptr;
     if (!context) {
         std::string why = sdl::SDL_GetError();

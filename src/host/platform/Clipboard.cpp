@@ -48,7 +48,8 @@ void Clipboard::SetText(const std::string& text) {
         return;
     }
     if (engine::sdl::SDL_SetClipboardText(text.c_str()) != 0)
-        Util::LogWarning(std::string("the clipboard refused the text: ") + engine::sdl::SDL_GetError());
+        Util::LogWarning(std::string("the clipboard refused the text: ") +
+                         engine::sdl::SDL_GetError());
 }
 
 std::string Clipboard::GetText() {

@@ -131,8 +131,8 @@ std::vector<std::string> MainGameMgr::StaleCachedFiles(
     std::vector<Util::FileDigest> digests = Util::MD5Files(paths);
     for (size_t k = 0; k < digestOf.size(); ++k) {
         if (!digests[k].error.empty()) Util::LogError(digests[k].error);
-        current[digestOf[k]] = digests[k].error.empty() &&
-                               digests[k].md5 == entries[digestOf[k]]->second;
+        current[digestOf[k]] =
+            digests[k].error.empty() && digests[k].md5 == entries[digestOf[k]]->second;
     }
     std::vector<std::string> files;
     for (size_t i = 0; i < entries.size(); ++i)

@@ -105,7 +105,9 @@ void CopyPackaged(const std::string& name, const std::string& target) {
 class Copies {
 public:
     Copies(const std::vector<std::string>& names, const std::string& destination)
-        : names_(names), destination_(destination), failures_(names.size()),
+        : names_(names),
+          destination_(destination),
+          failures_(names.size()),
           done_(names.size(), false) {
         bool folder = GameConst::AssetsPath().find("://") == std::string::npos;
         unsigned cores = std::max(1u, std::thread::hardware_concurrency());

@@ -392,7 +392,9 @@ TEST_F(WorkerTest, CopiesBundlesAndTextsAndReportsEachFile) {
 // failure naming it, and nothing half-copied left behind.
 TEST_F(WorkerTest, AFailedCopyIsToldInThePackagesOrderAfterTheFilesBeforeIt) {
     constexpr int kFiles = 40, kBlocked = 23;
-    auto name = [](int i) { return "f" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".txt"; };
+    auto name = [](int i) {
+        return "f" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".txt";
+    };
     for (int i = 0; i < kFiles; ++i)
         Write(root_ / "assets/ResFiles" / name(i), std::string(20000 + i, 'a' + i % 26));
     // A folder where the file should go cannot be replaced by it.
@@ -404,7 +406,8 @@ TEST_F(WorkerTest, AFailedCopyIsToldInThePackagesOrderAfterTheFilesBeforeIt) {
     engine_.Step(1.0f / 30);
     std::vector<std::string> expected;
     for (int i = 0; i < kBlocked; ++i)
-        expected.push_back("f:ExtractUpdate:" + std::to_string(((i + 1) * 300 + kFiles / 2) / kFiles));
+        expected.push_back("f:ExtractUpdate:" +
+                           std::to_string(((i + 1) * 300 + kFiles / 2) / kFiles));
     expected.push_back("f:ExtractFailed");
     std::vector<std::string> records;
     for (int i = 0; i < 2000 && records.size() < expected.size(); ++i) {

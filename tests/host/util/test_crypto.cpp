@@ -81,8 +81,8 @@ TEST(UtilDigest, Md5FilesAnswersEachFileInItsPlace) {
     std::vector<std::string> files, contents;
     for (int i = 0; i < 24; ++i) {
         contents.push_back(std::string((i % 5) * 300000 + i, static_cast<char>('a' + i)));
-        files.push_back(i == 13 ? dir.File("missing") : dir.Write("f" + std::to_string(i),
-                                                                   Bytes(contents.back())));
+        files.push_back(i == 13 ? dir.File("missing")
+                                : dir.Write("f" + std::to_string(i), Bytes(contents.back())));
     }
     std::vector<Util::FileDigest> digests = Util::MD5Files(files);
     ASSERT_EQ(digests.size(), files.size());
