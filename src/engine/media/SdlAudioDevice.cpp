@@ -1,11 +1,10 @@
 #include "engine/media/SdlAudioDevice.h"
 
-#include "engine/render/Sdl.h"
-
 #include <stdexcept>
 #include <string>
 
 #include "engine/media/Mixer.h"
+#include "engine/render/Sdl.h"
 
 namespace engine {
 

@@ -1,7 +1,6 @@
 #include "engine/render/Window.h"
 
 #include <GLES3/gl3.h>
-#include "engine/render/Sdl.h"
 
 #include <optional>
 #include <stdexcept>
@@ -11,6 +10,7 @@
 #include "engine/core/Keyboard.h"
 #include "engine/ui/TextInput.h"
 #include "engine/render/GlesRenderer.h"
+#include "engine/render/Sdl.h"
 #include "engine/ui/EventSystem.h"
 
 namespace engine {

@@ -1,10 +1,10 @@
 #include "host/platform/Clipboard.h"
 
-#include "engine/render/Sdl.h"
-
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 
+#include "engine/render/Sdl.h"
 #include "host/util/Util.h"
 
 namespace host {
@@ -25,7 +25,12 @@ struct State {
     State() {
         // Without a display server to talk to, starting SDL's video would only print why not.
         if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return;
-        if (engine::sdl::SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
+        try {
+            if (engine::sdl::SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
+        } catch (const std::exception& e) {
+            Util::LogWarning(std::string(e.what()) + "; the clipboard stays inside the game");
+            return;
+        }
         if (HasDisplay(engine::sdl::SDL_GetCurrentVideoDriver())) {
             system = true;
         } else {
