@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <stdexcept>
+#include <system_error>
 
 #include "engine/core/Log.h"
 #include "engine/io/FileUtil.h"
@@ -112,7 +113,12 @@ public:
         bool folder = GameConst::AssetsPath().find("://") == std::string::npos;
         unsigned cores = std::max(1u, std::thread::hardware_concurrency());
         size_t copiers = folder ? std::min<size_t>({kMaxCopiers, cores, names.size()}) : 1;
-        for (size_t i = 0; i < copiers; ++i) threads_.emplace_back([this] { Copy(); });
+        // A system short of threads copies with those it could start.
+        try {
+            for (size_t i = 0; i < copiers; ++i) threads_.emplace_back([this] { Copy(); });
+        } catch (const std::system_error&) {
+            if (threads_.empty()) throw;
+        }
     }
     ~Copies() {
         stop_ = true;
