@@ -13,6 +13,7 @@
 #include <random>
 #include <stdexcept>
 #include <string_view>
+#include <system_error>
 #include <thread>
 
 #include "host/util/Util.h"
@@ -121,7 +122,11 @@ std::vector<Util::FileDigest> Util::MD5Files(const std::vector<std::string>& fil
     std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
     std::size_t helpers = std::min({kMaxDigesters, cores, files.size()});
     std::vector<std::thread> threads;
-    for (std::size_t i = 1; i < helpers; ++i) threads.emplace_back(digest);
+    // A system short of threads digests with those it could start, this one at least.
+    try {
+        for (std::size_t i = 1; i < helpers; ++i) threads.emplace_back(digest);
+    } catch (const std::system_error&) {
+    }
     digest();
     for (std::thread& t : threads) t.join();
     return digests;
