@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "LuaHostFixture.h"
+
+namespace {
+
+using host::Util;
+using luahost::LuaHostTest;
+using namespace std::chrono_literals;
+
+// Scripts' web requests against a loopback server that answers with what it was sent.
+class ScriptWebTest : public LuaHostTest {
+protected:
+    void SetUp() override {
+        LuaHostTest::SetUp();
+        auto echo = [this](const httplib::Request& req, httplib::Response& res) {
+            std::string seen;
+            for (const char* name : {"X-Token", "Accept", "X-B", "Content-Type"})
+                if (req.has_header(name))
+                    seen += std::string(name) + "=" + req.get_header_value(name) + ";";
+            for (const auto& [name, value] : req.params) seen += name + ":" + value + ";";
+            {
+                std::lock_guard lock(mutex_);
+                seen_.push_back(seen);
+            }
+            res.set_header("X-Served-By", "loopback");
+            res.set_header("X-Many", "one");
+            res.set_header("X-Many", "two");
+            res.set_content(seen, "text/plain");
+        };
+        server_.Get("/echo", echo);
+        server_.Post("/echo", echo);
+        server_.Get("/hop", [](const auto&, auto& res) {
+            res.set_header("X-Hop", "1");
+            res.set_redirect("/echo");
+        });
+        server_.set_keep_alive_max_count(1);
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        ASSERT_GT(port_, 0);
+        listener_ = std::thread([this] { server_.listen_after_bind(); });
+        auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!server_.is_running() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(1ms);
+    }
+    void TearDown() override {
+        server_.stop();
+        if (listener_.joinable()) listener_.join();
+        LuaHostTest::TearDown();
+    }
+    std::string Url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
+    // Frames run until the script sets `done`, in real time, as transfers take it.
+    bool RunUntilDone() {
+        DefineGetter();
+        auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!Global<bool>("done")) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            Step();
+            std::this_thread::sleep_for(1ms);
+        }
+        return true;
+    }
+    std::vector<std::string> Seen() {
+        std::lock_guard lock(mutex_);
+        return seen_;
+    }
+
+    httplib::Server server_;
+    int port_ = 0;
+    std::thread listener_;
+    std::mutex mutex_;
+    std::vector<std::string> seen_;
+};
+
+TEST_F(ScriptWebTest, HeadersSetByAScriptReachTheServerAndItsAnswerHeadersAreReadable) {
+    Start("function main() end");
+    lua_->GetState()->DoString(R"(
+        function fetch(url)
+            coroutine.start(function()
+                local r = engine.WebRequest.Get(url)
+                r:SetRequestHeader('X-Token', 'abc')
+                r:SetRequestHeader('x-token', 'secret')  -- the same header, in another case
+                r:SetRequestHeader('Accept', 'text/x-game')
+                coroutine.www(r:SendWebRequest(), 5)
+                text, code = r.text, r.responseCode
+                by, many, hop = r:GetResponseHeader('x-served-by'), r:GetResponseHeader('X-MANY'),
+                                r:GetResponseHeader('X-Hop')
+                late = select(2, pcall(r.SetRequestHeader, r, 'X-Late', '1'))
+                done = true
+            end)
+        end
+    )",
+                               "fetch.lua");
+    Util::CallLuaFunction("fetch", Url("/hop"));
+    ASSERT_TRUE(RunUntilDone());
+    EXPECT_EQ(Global<int>("code"), 200);
+    EXPECT_EQ(Global<std::string>("text"), "X-Token=secret;Accept=text/x-game;");
+    EXPECT_EQ(Global<std::string>("by"), "loopback");
+    EXPECT_EQ(Global<std::string>("many"), "one, two");
+    EXPECT_TRUE(Global<engine::Value>("hop").IsNil()) << "only the final answer's headers count";
+    EXPECT_NE(Global<std::string>("late").find("has been sent"), std::string::npos);
+}
+
+TEST_F(ScriptWebTest, APostCarriesItsHeadersAndFieldsAsTheScriptWroteThem) {
+    Start("function main() end");
+    lua_->GetState()->DoString(R"(
+        function post(url)
+            coroutine.start(function()
+                local r = engine.WebRequest.Post(url, { { 'level', 2 }, { 'rate', 0.25 } })
+                r:SetRequestHeader('X-Token', 't1')
+                coroutine.www(r, 5)  -- sent by the first look at it
+                text = r.text
+                done = true
+            end)
+        end
+    )",
+                               "post.lua");
+    Util::CallLuaFunction("post", Url("/echo"));
+    ASSERT_TRUE(RunUntilDone());
+    EXPECT_EQ(Global<std::string>("text"),
+              "X-Token=t1;Accept=*/*;Content-Type=application/x-www-form-urlencoded;level:2;rate:0.25;");
+}
+
+TEST_F(ScriptWebTest, HeadersThatWouldBreakTheRequestAreRefusedAndNeverSent) {
+    Start("function main() end");
+    struct Case {
+        const char* name;
+        const char* value;  // Lua string syntax
+        const char* error;
+    };
+    const Case cases[] = {
+        {"X-A", "'a\\r\\nX-B: injected'", "holds a line break or a NUL"},
+        {"X-A", "'a\\nX-B: injected'", "holds a line break or a NUL"},
+        {"X-A", "'a\\0b'", "holds a line break or a NUL"},
+        {"X-B: injected\\r\\nX-A", "'1'", "may hold only letters"},
+        {"Bad Name", "'1'", "may hold only letters"},
+        {"", "'1'", "needs a name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lua_->GetState()->DoString(std::string(R"(
+            done = false
+            local r = engine.WebRequest.Get(')") + Url("/echo") + R"(')
+            refused = select(2, pcall(r.SetRequestHeader, r, ')" + c.name + "', " + c.value + R"())
+            coroutine.start(function() coroutine.www(r, 5); text = r.text; done = true end)
+        )",
+                                   "refuse.lua");
+        ASSERT_TRUE(RunUntilDone());
+        std::string refused = Global<std::string>("refused");
+        EXPECT_NE(refused.find("SetRequestHeader"), std::string::npos) << refused;
+        EXPECT_NE(refused.find(c.error), std::string::npos) << refused;
+        EXPECT_EQ(Global<std::string>("text"), "Accept=*/*;") << "the request went without it";
+    }
+    for (const std::string& seen : Seen()) EXPECT_EQ(seen.find("X-B"), std::string::npos);
+}
+
+}  // namespace
