@@ -225,7 +225,9 @@ void Engine::Step(float unscaledDelta) {
     time += deltaTime;
     unscaledTime += unscaledDeltaTime;
 
+    inInput_ = true;
     RunPhase(FramePhase::Input);
+    inInput_ = false;
 
     fixedAccumulator_ += deltaTime;
     while (fixedDeltaTime > 0 && fixedAccumulator_ >= fixedDeltaTime) {

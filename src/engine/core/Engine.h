@@ -83,6 +83,8 @@ public:
 
     // --- hooks for other engine parts -----------------------------------------------------
     int AddPhaseHook(FramePhase phase, std::function<void()> hook);
+    // True while the input phase runs: what is reported then belongs to this frame.
+    bool InInputPhase() const { return inInput_; }
     void RemovePhaseHook(int id);
 
     // --- application pause ----------------------------------------------------------------
@@ -147,6 +149,7 @@ private:
     int pendingScene_ = -1;
     int activeScene_ = -1;
     bool inFrame_ = false;
+    bool inInput_ = false;
     bool quitRequested_ = false;
     bool paused_ = false;
     float fixedAccumulator_ = 0;

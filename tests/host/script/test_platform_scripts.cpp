@@ -7,6 +7,8 @@
 #include <thread>
 
 #include "LuaHostFixture.h"
+#include "engine/core/Keyboard.h"
+#include "engine/ui/InputScript.h"
 
 namespace {
 
@@ -159,6 +161,53 @@ TEST_F(ScriptWebTest, HeadersThatWouldBreakTheRequestAreRefusedAndNeverSent) {
         EXPECT_EQ(Global<std::string>("text"), "Accept=*/*;") << "the request went without it";
     }
     for (const std::string& seen : Seen()) EXPECT_EQ(seen.find("X-B"), std::string::npos);
+}
+
+// What the scripts' Input reports frame by frame while a recorded session replays, keys and
+// pointer alike, as a window would report them.
+TEST_F(LuaHostTest, InputReportsKeysAndTouchesInTheFrameTheyHappen) {
+    Start(R"(
+        function main()
+            log = {}
+            UpdateBeat:Add(function()
+                local I, K, t = engine.Input, engine.KeyCode, {}
+                if I.GetKeyDown(K.Escape) then t[#t + 1] = 'EscDown' end
+                if I.GetKey(K.Escape) then t[#t + 1] = 'EscHeld' end
+                if I.GetKeyUp(K.Escape) then t[#t + 1] = 'EscUp' end
+                if I.GetKeyDown(K.Left) then t[#t + 1] = 'LeftDown' end
+                if I.GetKey(K.Left) then t[#t + 1] = 'LeftHeld' end
+                if I.GetKeyUp(K.Left) then t[#t + 1] = 'LeftUp' end
+                if I.anyKeyDown then t[#t + 1] = 'any' end
+                if I.GetMouseButtonUp(0) then t[#t + 1] = 'mouseUp' end
+                if I.touchCount > 0 then t[#t + 1] = 'touch' .. I.GetTouch(0).phase end
+                if base and #t > 0 then
+                    log[#log + 1] = (Time.frameCount - base) .. ':' .. table.concat(t, ',')
+                end
+                text = table.concat(log, ' ')
+            end)
+        end
+    )");
+    engine::InputScript::Parse("2 keydown Escape\n"
+                               "4 keyup Escape\n"
+                               "5 keydown Left\n5 keyup Left\n"
+                               "6 down 10 20\n7 move 12 20\n8 up 12 20\n",
+                               "session.txt")
+        .Attach(session_->GetEngine());
+    lua_->GetState()->DoString("base = Time.frameCount", "base.lua");
+    for (int i = 0; i < 9; ++i) Step();
+    DefineGetter();
+    EXPECT_EQ(Global<std::string>("text"),
+              "2:EscDown,EscHeld,any 3:EscHeld 4:EscUp 5:LeftDown,LeftUp,any "
+              "6:any,touch0 7:touch1 8:mouseUp,touch3");
+    // Keys reported between frames, as tests and tools do, count for the next frame.
+    engine::Keyboard::Press(engine::KeyCode::Tab);
+    engine::Keyboard::Release(engine::KeyCode::Tab);
+    Step();
+    lua_->GetState()->DoString(
+        "tab = engine.Input.GetKeyDown(engine.KeyCode.Tab) and "
+        "engine.Input.GetKeyUp(engine.KeyCode.Tab) and not engine.Input.GetKey(engine.KeyCode.Tab)",
+        "tab.lua");
+    EXPECT_TRUE(Global<bool>("tab"));
 }
 
 }  // namespace
