@@ -264,6 +264,7 @@ void Engine::RunRealtime(const std::function<bool()>& stop) {
         auto frameStart = Clock::now();
         Step(std::chrono::duration<float>(frameStart - last).count());
         last = frameStart;
+        if (vSyncCount > 0 && pacedByDisplay) continue;
         auto budget = std::chrono::duration<float>(FixedStep());
         std::this_thread::sleep_until(frameStart +
                                       std::chrono::duration_cast<Clock::duration>(budget));

@@ -52,6 +52,12 @@ public:
     float maximumDeltaTime = 1.0f / 3.0f;
     int frameCount = 0;
     int targetFrameRate = 60;
+    // Refreshes of the display a frame waits for, 0 for none. Only a window's display can
+    // pace frames; it says so in `pacedByDisplay`, and real-time runs then leave the pacing
+    // to it instead of to the target frame rate.
+    int vSyncCount = 0;
+    bool pacedByDisplay = false;
+    int qualityLevel = 0;
     float FixedStep() const {
         return 1.0f / static_cast<float>(targetFrameRate > 0 ? targetFrameRate : 60);
     }

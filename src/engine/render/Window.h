@@ -27,6 +27,7 @@ public:
 private:
     void PumpEvents();
     void Present();
+    void ApplyVSync();
 
     Engine& engine_;
     int height_;
@@ -35,6 +36,7 @@ private:
     int inputHook_ = 0, renderHook_ = 0;
     bool mouseDown_ = false;
     bool offscreen_ = false;
+    int swapInterval_ = 0;
 };
 
 }  // namespace engine

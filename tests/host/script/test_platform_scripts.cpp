@@ -210,4 +210,38 @@ TEST_F(LuaHostTest, InputReportsKeysAndTouchesInTheFrameTheyHappen) {
     EXPECT_TRUE(Global<bool>("tab"));
 }
 
+TEST_F(LuaHostTest, QualityLevelsSetWhetherFramesWaitForTheDisplay) {
+    Start(R"(
+        function main()
+            local Q = engine.QualitySettings
+            names = table.concat(Q.names, ',')
+            start = Q.GetQualityLevel() .. '/' .. Q.vSyncCount
+            Q.SetQualityLevel(1, true)
+            high = Q.GetQualityLevel() .. '/' .. Q.vSyncCount
+            Q.vSyncCount = 2
+            own = Q.GetQualityLevel() .. '/' .. Q.vSyncCount
+            refused = {}
+            for _, f in ipairs({ function() Q.vSyncCount = -1 end, function() Q.vSyncCount = 5 end,
+                                 function() Q.SetQualityLevel(2) end }) do
+                refused[#refused + 1] = select(2, pcall(f))
+            end
+            refused = table.concat(refused, '\n')
+            after = Q.GetQualityLevel() .. '/' .. Q.vSyncCount
+        end
+    )");
+    DefineGetter();
+    EXPECT_EQ(Global<std::string>("names"), "Low,High");
+    EXPECT_EQ(Global<std::string>("start"), "0/0") << "frames do not wait unless asked to";
+    EXPECT_EQ(Global<std::string>("high"), "1/1");
+    EXPECT_EQ(Global<std::string>("own"), "1/2") << "vSyncCount alone leaves the level";
+    EXPECT_EQ(Global<std::string>("after"), "1/2") << "refused values change nothing";
+    EXPECT_EQ(session_->GetEngine().vSyncCount, 2);
+    std::string refused = Global<std::string>("refused");
+    EXPECT_NE(refused.find("vSyncCount is 0 (do not wait for the display) to 4, not -1"),
+              std::string::npos)
+        << refused;
+    EXPECT_NE(refused.find("not 5"), std::string::npos) << refused;
+    EXPECT_NE(refused.find("there is no quality level 2"), std::string::npos) << refused;
+}
+
 }  // namespace
