@@ -4,6 +4,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "engine/core/Collections.h"
 #include "engine/core/Object.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/io/WebRequest.h"
@@ -49,6 +50,15 @@ public:
     Value GetResponseHeader(const std::string& name) {
         std::optional<std::string> value = Sent().ResponseHeader(name);
         return value ? Value(*value) : Value();
+    }
+    // Every header of the answer by the name the server gave it; repeated ones joined.
+    Value GetResponseHeaders() {
+        auto headers = std::make_shared<HostDictionary>();
+        for (const auto& [name, value] : Sent().ResponseHeaders()) {
+            Value before = headers->Get(name);
+            headers->Set(name, before.IsNil() ? value : before.AsString() + ", " + value);
+        }
+        return Value::Owned(headers);
     }
     void Abort() { Sent().Abort(); }
 
@@ -128,6 +138,7 @@ GH_TYPE(ScriptWebRequest, "WebRequest") {
     t.Method("SendWebRequest", &ScriptWebRequest::SendWebRequest);
     t.Method("GetResponseHeader", &ScriptWebRequest::GetResponseHeader);
     t.Params({"name"});
+    t.Method("GetResponseHeaders", &ScriptWebRequest::GetResponseHeaders);
 }
 
 }  // namespace engine

@@ -18,6 +18,10 @@ const std::vector<BaseScript>& BaseScripts();
 // The value types' operations (Vector3, Color, ...), run when the host types are bound.
 inline constexpr const char* kValuesScript = "gamehost_values.lua";
 
+// Host lists and dictionaries read as tables (list[i], #list, pairs), run once the host types
+// are bound.
+inline constexpr const char* kCollectionsScript = "gamehost_collections.lua";
+
 // The module the runtime requires when it starts; it requires the other base scripts.
 inline constexpr const char* kRuntimeModule = "gamehost_runtime";
 

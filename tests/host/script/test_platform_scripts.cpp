@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "LuaHostFixture.h"
+#include "engine/core/Collections.h"
 #include "engine/core/Keyboard.h"
 #include "engine/ui/InputScript.h"
 
@@ -31,6 +32,7 @@ protected:
                 std::lock_guard lock(mutex_);
                 seen_.push_back(seen);
             }
+            // The server sends its headers sorted by name.
             res.set_header("X-Served-By", "loopback");
             res.set_header("X-Many", "one");
             res.set_header("X-Many", "two");
@@ -95,6 +97,12 @@ TEST_F(ScriptWebTest, HeadersSetByAScriptReachTheServerAndItsAnswerHeadersAreRea
                 by, many, hop = r:GetResponseHeader('x-served-by'), r:GetResponseHeader('X-MANY'),
                                 r:GetResponseHeader('X-Hop')
                 late = select(2, pcall(r.SetRequestHeader, r, 'X-Late', '1'))
+                local all = r:GetResponseHeaders()
+                named = {}
+                for name, value in pairs(all) do
+                    if name:sub(1, 2) == 'X-' then named[#named + 1] = name .. '=' .. value end
+                end
+                named = table.concat(named, ';') .. ';' .. tostring(all['X-Hop'])
                 done = true
             end)
         end
@@ -108,6 +116,7 @@ TEST_F(ScriptWebTest, HeadersSetByAScriptReachTheServerAndItsAnswerHeadersAreRea
     EXPECT_EQ(Global<std::string>("many"), "one, two");
     EXPECT_TRUE(Global<engine::Value>("hop").IsNil()) << "only the final answer's headers count";
     EXPECT_NE(Global<std::string>("late").find("has been sent"), std::string::npos);
+    EXPECT_EQ(Global<std::string>("named"), "X-Many=one, two;X-Served-By=loopback;nil");
 }
 
 TEST_F(ScriptWebTest, APostCarriesItsHeadersAndFieldsAsTheScriptWroteThem) {
@@ -242,6 +251,85 @@ TEST_F(LuaHostTest, QualityLevelsSetWhetherFramesWaitForTheDisplay) {
         << refused;
     EXPECT_NE(refused.find("not 5"), std::string::npos) << refused;
     EXPECT_NE(refused.find("there is no quality level 2"), std::string::npos) << refused;
+}
+
+// A list and a dictionary that host code holds: what either side changes, the other sees.
+TEST_F(LuaHostTest, HostCollectionsAreLiveOnBothSides) {
+    Start(R"(
+        function main() end
+        function take(list, dict)
+            list[#list + 1] = 'from script'
+            list:Insert(1, 'first')
+            dict.gold = 10
+            dict[7] = 'seven'
+            kept = { list = list, dict = dict }
+        end
+        function look()
+            local seen = {}
+            for i, v in ipairs(kept.list) do seen[#seen + 1] = i .. '=' .. tostring(v) end
+            for k, v in pairs(kept.dict) do seen[#seen + 1] = tostring(k) .. ':' .. tostring(v) end
+            return table.concat(seen, ' ') .. ' #' .. #kept.list .. '/' .. #kept.dict
+        end
+    )");
+    auto list = std::make_shared<engine::HostList>(engine::ValueList{engine::Value("host")});
+    auto dict = std::make_shared<engine::HostDictionary>();
+    dict->Set(engine::Value("level"), engine::Value(3));
+    Util::CallLuaFunction("take", engine::Value(list.get()), engine::Value(dict.get()));
+    ASSERT_EQ(list->Count(), 3);
+    EXPECT_EQ(list->Get(1).AsString(), "first");
+    EXPECT_EQ(list->Get(3).AsString(), "from script");
+    EXPECT_EQ(dict->Get(engine::Value("gold")).AsInteger(), 10);
+    list->RemoveAt(2);
+    dict->Remove(engine::Value("level"));
+    dict->Set(engine::Value(7.0), engine::Value("SEVEN"));  // 7 and 7.0 are one key
+    EXPECT_EQ(Util::InvokeLuaFunction<std::string>("look"),
+              "1=first 2=from script gold:10 7:SEVEN #2/2");
+}
+
+TEST_F(LuaHostTest, HostCollectionsBehaveAsScriptsExpectAndRefuseWhatTheyCannotHold) {
+    Start(R"(
+        function main()
+            local L, D = engine.List, engine.Dictionary
+            local l = L.New({ 'a', 'b', 'c', 'b' })
+            local r = {}
+            local function add(x) r[#r + 1] = tostring(x) end
+            add(l.Count); add(#l); add(l[2]); add(l[9])
+            add(l:IndexOf('b')); add(l:IndexOf('z')); add(l:Contains('c'))
+            add(l:Remove('b')); add(table.concat(l:ToTable(), ''))
+            l:RemoveAt(1); l[1] = 'B'; add(table.concat(l:ToTable(), ''))
+            local n = L.New({ 1, 2.0, Vector3.New(1, 2, 3) })
+            add(n:Contains(2)); add(n:Contains(Vector3.New(1, 2, 3))); add(n:Contains(Vector3.one))
+            local d = D.New()
+            d.Count2 = 'x'; d:Set('Count', 'entry')
+            add(d.Count); add(d:Get('Count')); add(d.Count2)
+            d.Count2 = nil
+            add(d:ContainsKey('Count2')); add(d:ContainsValue('entry')); add(d.missing)
+            results = table.concat(r, ',')
+            errors = {}
+            for _, f in ipairs({
+                function() l[5] = 'x' end,
+                function() l:Insert(0, 'x') end,
+                function() l:Get(1.5) end,
+                function() d:Add('Count', 'again') end,
+                function() d[{}] = 1 end,
+                function() d:Set(nil, 1) end,
+            }) do
+                errors[#errors + 1] = select(2, pcall(f))
+            end
+            errors = table.concat(errors, '\n')
+        end
+    )");
+    DefineGetter();
+    EXPECT_EQ(Global<std::string>("results"),
+              "4,4,b,nil,2,0,true,true,acb,Bb,true,true,false,2,entry,x,false,true,nil");
+    std::string errors = Global<std::string>("errors");
+    for (const char* expected :
+         {"List.Set: position 5 is outside 1..3 of a list of 2",
+          "List.Insert: position 0 is outside 1..3", "List.Get: argument 1 (index): expected an integer",
+          "Dictionary.Add: the key is there already",
+          "a dictionary key is a string, a number, a boolean or a host object",
+          "a dictionary key cannot be nil"})
+        EXPECT_NE(errors.find(expected), std::string::npos) << expected << "\n" << errors;
 }
 
 }  // namespace
