@@ -433,7 +433,7 @@ int Dispatch(const std::string& command, int argc, char** argv) {
     if (command == "new") return NewGame(argc, argv);
     if (command == "pack") return Pack(argc, argv);
     if (command == "keygen") return Keygen(argc, argv);
-    static const std::vector<std::string> annotationOptions = {"out", "luacheck"};
+    static const std::vector<std::string> annotationOptions = {"out", "luacheck", "markdown"};
     if (command == "annotations")
         return Annotations(Arguments(argc, argv, 2, {}, &annotationOptions));
     if (command == "serve") return WithUsageErrors([&] { return Serve(argc, argv); });
