@@ -50,13 +50,6 @@ bool IsTokenChar(unsigned char c) {
                                   std::string_view::npos;
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 const std::vector<uint8_t>& NoData() {
     static const std::vector<uint8_t> empty;
     return empty;
@@ -99,6 +92,13 @@ void WebRequest::CheckHeader(std::string_view name, std::string_view value) {
                                     "' holds a line break or a NUL");
 }
 
+bool WebRequest::SameHeaderName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
 const WebRequest::Headers& WebRequest::ResponseHeaders() const {
     static const Headers none;
     return IsDone() ? state_->responseHeaders : none;
@@ -107,7 +107,7 @@ const WebRequest::Headers& WebRequest::ResponseHeaders() const {
 std::optional<std::string> WebRequest::ResponseHeader(std::string_view name) const {
     std::optional<std::string> joined;
     for (const auto& [n, v] : ResponseHeaders()) {
-        if (!SameName(n, name)) continue;
+        if (!SameHeaderName(n, name)) continue;
         joined = joined ? *joined + ", " + v : v;
     }
     return joined;

@@ -81,6 +81,8 @@ public:
     // text from elsewhere end the header and write headers, or a body, of its own. Throws
     // std::invalid_argument naming the header at fault.
     static void CheckHeader(std::string_view name, std::string_view value);
+    // Header names match in any case.
+    static bool SameHeaderName(std::string_view a, std::string_view b);
 
     ~WebRequest() override;
 

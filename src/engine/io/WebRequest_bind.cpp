@@ -26,7 +26,7 @@ public:
         if (request_) throw std::logic_error("the request has been sent; set headers before");
         WebRequest::CheckHeader(name, value);
         for (auto& header : headers_)
-            if (SameName(header.first, name)) {
+            if (WebRequest::SameHeaderName(header.first, name)) {
                 header.second = value;
                 return;
             }
@@ -63,12 +63,6 @@ public:
     void Abort() { Sent().Abort(); }
 
 private:
-    static bool SameName(const std::string& a, const std::string& b) {
-        return a.size() == b.size() &&
-               std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-                   return std::tolower(x) == std::tolower(y);
-               });
-    }
     WebRequest& Sent() const {
         if (!request_)
             request_ = form_ ? WebRequest::PostForm(url_, *form_, headers_)

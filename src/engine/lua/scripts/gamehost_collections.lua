@@ -63,20 +63,14 @@ do
 end
 
 -- The runtime's pairs and ipairs know nothing of metamethods on host objects.
-function pairs(t)
-    if type(t) == 'userdata' then
-        local mt = getmetatable(t)
-        local walk = mt and mt.__pairs
-        if walk then return walk(t) end
+local function honouring(event, raw)
+    return function(t)
+        if type(t) == 'userdata' then
+            local mt = getmetatable(t)
+            local walk = mt and mt[event]
+            if walk then return walk(t) end
+        end
+        return raw(t)
     end
-    return rawpairs(t)
 end
-
-function ipairs(t)
-    if type(t) == 'userdata' then
-        local mt = getmetatable(t)
-        local walk = mt and mt.__ipairs
-        if walk then return walk(t) end
-    end
-    return rawipairs(t)
-end
+pairs, ipairs = honouring('__pairs', rawpairs), honouring('__ipairs', rawipairs)
