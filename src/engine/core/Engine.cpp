@@ -226,8 +226,14 @@ void Engine::Step(float unscaledDelta) {
     unscaledTime += unscaledDeltaTime;
 
     inInput_ = true;
-    RunPhase(FramePhase::Input);
-    inInput_ = false;
+    {
+        // Cleared even when a hook throws, so later reports are not taken for this frame's.
+        struct InputPhase {
+            bool& flag;
+            ~InputPhase() { flag = false; }
+        } phase{inInput_};
+        RunPhase(FramePhase::Input);
+    }
 
     fixedAccumulator_ += deltaTime;
     while (fixedDeltaTime > 0 && fixedAccumulator_ >= fixedDeltaTime) {
