@@ -23,7 +23,12 @@ public:
     SdlGlContext(SDL_Window* window, SDL_GLContext context) : window_(window), context_(context) {}
     ~SdlGlContext() override { SDL_GL_DeleteContext(context_); }
     void MakeCurrent() override {
-        if (SDL_GL_GetCurrentContext() != context_) SDL_GL_MakeCurrent(window_, context_);
+        if (WasLastMadeCurrent(this) && SDL_GL_GetCurrentContext() == context_) return;
+        // SDL skips a switch to the context it believes current, though a headless context
+        // may have been made current since: its belief is cleared first.
+        if (!WasLastMadeCurrent(this)) SDL_GL_MakeCurrent(window_, nullptr);
+        SDL_GL_MakeCurrent(window_, context_);
+        MadeCurrent(this);
     }
 
 private:

@@ -198,6 +198,13 @@ Texture2D* Text::GetMainTexture() const {
     return Font::Get(font).AtlasTexture();
 }
 
+std::u32string Text::VisibleCharacters() const {
+    std::u32string out;
+    for (const Styled& s : Style(DecodeUtf8(text_), color, fontSize, supportRichText))
+        out.push_back(s.c);
+    return out;
+}
+
 Vector2 Text::GetPreferredSize() const { return Measure(0); }
 
 float Text::GetPreferredHeight(float width) const { return Measure(width).y; }

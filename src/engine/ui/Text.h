@@ -29,6 +29,9 @@ public:
     bool supportRichText = true;
 
     Texture2D* GetMainTexture() const override;
+    // The characters that make the mesh's quads, one each and in quad order: the text without
+    // the rich-text tags it knows. Effects that count quads per line count these.
+    std::u32string VisibleCharacters() const;
     // Width of the widest line and height of all lines, unwrapped.
     Vector2 GetPreferredSize() const;
     // Height of all lines when wrapped at `width` (0: unwrapped), as a layout asks for it.
