@@ -1,6 +1,7 @@
 #include "app/StaticServer.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <fstream>
@@ -61,6 +62,13 @@ void StaticServer::Start(const std::string& host, int port) {
     // burst of connects overflows the short listen queue: each dropped one costs a second's
     // retransmission.
     server_->set_keep_alive_max_count(1000);
+    // The library listens with a queue of five, too short for a client opening its download
+    // slots at once; the listening socket is kept so that its queue can be deepened.
+    auto listening = std::make_shared<std::atomic<int>>(-1);
+    server_->set_socket_options([listening](socket_t sock) {
+        httplib::default_socket_options(sock);
+        listening->store(sock);
+    });
     server_->Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
         if (auto delay = delay_.load(); delay.count() > 0) std::this_thread::sleep_for(delay);
         std::string relative = req.path.substr(req.path.starts_with("/") ? 1 : 0);
@@ -87,6 +95,8 @@ void StaticServer::Start(const std::string& host, int port) {
                       : (server_->bind_to_port(host, port) ? port : -1);
     if (port_ < 0)
         throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port));
+    // Listening again on a listening socket only changes its queue's length.
+    if (int sock = listening->load(); sock >= 0) ::listen(sock, SOMAXCONN);
     thread_ = std::thread([this] { server_->listen_after_bind(); });
     // A stop before the loop runs would be lost.
     while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));

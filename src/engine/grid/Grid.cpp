@@ -127,7 +127,12 @@ void Grid::SetCellCost(Position position, float cost) {
     if (cost != kInfinity && !IsWhole(cost)) ++fractionalWeights_;
     if (IsWhole(cost)) largestWholeWeight_ = std::max(largestWholeWeight_, cost);
     weight = cost;
+    if (!records_.empty()) records_[IndexOf(position)].weight = ByteWeight(cost);
     SetPassable(position, cost != kInfinity);
+}
+
+uint8_t Grid::ByteWeight(float w) {
+    return IsWhole(w) && w <= kByteWeight ? static_cast<uint8_t>(w) : 0;
 }
 
 float Grid::GetCellCost(Position position) const {
@@ -184,7 +189,10 @@ std::vector<Position> Grid::Search(Position start, Position end,
                                    std::span<const Offset> movementPattern) const {
     if (!scratch_) scratch_ = std::make_unique<Scratch>();
     Scratch& s = *scratch_;
-    if (records_.empty()) records_.assign(weights_.size(), Record{0, 0});
+    if (records_.empty()) {
+        records_.resize(weights_.size());
+        for (size_t i = 0; i < records_.size(); ++i) records_[i] = {0, 0, ByteWeight(weights_[i])};
+    }
     if (++s.stamp > kMaxStamp) {
         for (Record& r : records_) r.state = 0;
         s.stamp = 1;
@@ -227,6 +235,8 @@ std::vector<Position> Grid::Run(OpenList& open, Position start, Position end,
     // Every cell that may be entered costs 1 (costs are at least 1, and none is larger or
     // fractional): the weight need not be read.
     const bool unit = fractionalWeights_ == 0 && largestWholeWeight_ == 1;
+    // Every weight a neighbour may have is in its record.
+    const bool byteWeights = fractionalWeights_ == 0 && largestWholeWeight_ <= kByteWeight;
     const int64_t paddedRow = int64_t{DimX} + 2;
     const auto moves = static_cast<uint32_t>(movementPattern.size());
     const size_t cells = weights_.size();
@@ -238,7 +248,8 @@ std::vector<Position> Grid::Run(OpenList& open, Position start, Position end,
         Record& target = records[next];
         const bool unreached = (target.state & ~kNoMove) != stamp || target.cost <= 0;
         if (unreached || target.cost > newCost) {
-            target = {newCost, static_cast<uint16_t>(stamp | m)};
+            target.cost = newCost;
+            target.state = static_cast<uint16_t>(stamp | m);
             // The cell just reached is often the next one expanded (along a corridor the
             // expected cost stays the same), and its neighbours above and below lie a row away,
             // in memory this search has mostly not touched yet: asking for them now lets that
@@ -248,7 +259,7 @@ std::vector<Position> Grid::Run(OpenList& open, Position start, Position end,
                 const auto n = static_cast<size_t>(next);
                 const size_t above = n >= row ? n - row : n;
                 const size_t below = n + row < cells ? n + row : n;
-                if (!unit) {
+                if (!unit && !byteWeights) {
                     __builtin_prefetch(weights + above);
                     __builtin_prefetch(weights + below);
                 }
@@ -259,7 +270,8 @@ std::vector<Position> Grid::Run(OpenList& open, Position start, Position end,
                       newCost + static_cast<float>(std::abs(end.X - nx) + std::abs(end.Y - ny)));
         }
     };
-    records[startCell] = {0, static_cast<uint16_t>(stamp | kNoMove)};
+    records[startCell].cost = 0;
+    records[startCell].state = static_cast<uint16_t>(stamp | kNoMove);
     open.Push(startCell, static_cast<float>(std::abs(end.X - start.X) + std::abs(end.Y - start.Y)));
     while (!open.Empty()) {
         const auto [cell, expected] = open.Pop();
@@ -287,7 +299,9 @@ std::vector<Position> Grid::Run(OpenList& open, Position start, Position end,
                 const int32_t nx = x + move.X;
                 const int32_t ny = y + move.Y;
                 const int32_t next = nx + ny * DimX;
-                const float weight = unit ? 1.0f : weights[next];
+                const float weight = unit          ? 1.0f
+                                     : byteWeights ? static_cast<float>(records[next].weight)
+                                                   : weights[next];
                 Consider(next, nx, ny, cost + weight * move.Cost, m);
             }
             continue;

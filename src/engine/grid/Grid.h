@@ -103,12 +103,17 @@ private:
     // What the latest search recorded for each cell, made at the first search: the cost it
     // reached the cell with (0 or less: not reached), and a state of the search's stamp (so
     // that a search never clears the whole grid) and the move that reached the cell (its
-    // predecessor). Ten bytes a cell with the weight: maps are large and searches bound by
-    // memory traffic.
+    // predecessor). Beside them, a copy of the cell's weight where it is a whole number up to
+    // kByteWeight (0 otherwise): a weighted search then reads one line for a neighbour, not
+    // two. Eleven bytes a cell with the weight: maps are large and searches bound by memory
+    // traffic.
     struct [[gnu::packed]] Record {
         float cost;
         uint16_t state;
+        uint8_t weight;
     };
+    static constexpr float kByteWeight = 255;
+    static uint8_t ByteWeight(float w);
     mutable std::vector<Record> records_;
     size_t fractionalWeights_ = 0;  // finite costs that are no whole number
     float largestWholeWeight_ = 0;  // at least every whole cost ever set
