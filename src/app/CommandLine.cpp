@@ -61,7 +61,8 @@ or --seconds is given, else in real time until interrupted.
   --progress               draws the loading screen's label and progress in the terminal
   --screenshot FILE.png    writes the last frame as a PNG
   --window                 shows the screen in a window; the mouse is the touch, Escape the back key
-  --input FILE             replays a pointer session: "FRAME down|move|up X Y" a line
+  --input FILE             replays an input session: "FRAME down|move|up X Y",
+                           "FRAME scroll X Y NOTCHES" or "FRAME keydown|keyup KEY" a line
   --exit-after-startup S   runs in real time and ends S seconds after the start-up has finished
   --frames-after-startup N runs N fixed-step frames once the start-up has finished (an --input
                            session counts its frames from there)
@@ -432,7 +433,7 @@ int Dispatch(const std::string& command, int argc, char** argv) {
     if (command == "new") return NewGame(argc, argv);
     if (command == "pack") return Pack(argc, argv);
     if (command == "keygen") return Keygen(argc, argv);
-    static const std::vector<std::string> annotationOptions = {"out", "luacheck"};
+    static const std::vector<std::string> annotationOptions = {"out", "luacheck", "markdown"};
     if (command == "annotations")
         return Annotations(Arguments(argc, argv, 2, {}, &annotationOptions));
     if (command == "serve") return WithUsageErrors([&] { return Serve(argc, argv); });

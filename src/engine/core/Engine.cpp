@@ -225,7 +225,15 @@ void Engine::Step(float unscaledDelta) {
     time += deltaTime;
     unscaledTime += unscaledDeltaTime;
 
-    RunPhase(FramePhase::Input);
+    inInput_ = true;
+    {
+        // Cleared even when a hook throws, so later reports are not taken for this frame's.
+        struct InputPhase {
+            bool& flag;
+            ~InputPhase() { flag = false; }
+        } phase{inInput_};
+        RunPhase(FramePhase::Input);
+    }
 
     fixedAccumulator_ += deltaTime;
     while (fixedDeltaTime > 0 && fixedAccumulator_ >= fixedDeltaTime) {
@@ -262,6 +270,7 @@ void Engine::RunRealtime(const std::function<bool()>& stop) {
         auto frameStart = Clock::now();
         Step(std::chrono::duration<float>(frameStart - last).count());
         last = frameStart;
+        if (vSyncCount > 0 && pacedByDisplay) continue;
         auto budget = std::chrono::duration<float>(FixedStep());
         std::this_thread::sleep_until(frameStart +
                                       std::chrono::duration_cast<Clock::duration>(budget));

@@ -52,6 +52,12 @@ public:
     float maximumDeltaTime = 1.0f / 3.0f;
     int frameCount = 0;
     int targetFrameRate = 60;
+    // Refreshes of the display a frame waits for, 0 for none. Only a window's display can
+    // pace frames; it says so in `pacedByDisplay`, and real-time runs then leave the pacing
+    // to it instead of to the target frame rate.
+    int vSyncCount = 0;
+    bool pacedByDisplay = false;
+    int qualityLevel = 0;
     float FixedStep() const {
         return 1.0f / static_cast<float>(targetFrameRate > 0 ? targetFrameRate : 60);
     }
@@ -83,6 +89,8 @@ public:
 
     // --- hooks for other engine parts -----------------------------------------------------
     int AddPhaseHook(FramePhase phase, std::function<void()> hook);
+    // True while the input phase runs: what is reported then belongs to this frame.
+    bool InInputPhase() const { return inInput_; }
     void RemovePhaseHook(int id);
 
     // --- application pause ----------------------------------------------------------------
@@ -147,6 +155,7 @@ private:
     int pendingScene_ = -1;
     int activeScene_ = -1;
     bool inFrame_ = false;
+    bool inInput_ = false;
     bool quitRequested_ = false;
     bool paused_ = false;
     float fixedAccumulator_ = 0;

@@ -278,19 +278,36 @@ struct HttpClient::Transfer {
     std::unique_ptr<DownloadFile> file;
     std::string writeError;
 
+    curl_slist* headers = nullptr;
+
     ~Transfer() {
         if (easy) curl_easy_cleanup(easy);
+        curl_slist_free_all(headers);
+    }
+
+    static std::string_view Trimmed(std::string_view text) {
+        while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+            text.remove_suffix(1);
+        while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+            text.remove_prefix(1);
+        return text;
     }
 
     static size_t OnHeader(char* data, size_t size, size_t count, void* user) {
         auto& transfer = *static_cast<Transfer*>(user);
         std::string_view line(data, size * count);
+        auto& received = transfer.state->responseHeaders;
         // Every response has its own status line (redirects, "100 Continue"); the last one is
-        // the answer.
+        // the answer, and only its headers are kept.
         if (line.starts_with("HTTP/")) {
-            while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back())))
-                line.remove_suffix(1);
-            transfer.statusLine = line;
+            transfer.statusLine = Trimmed(line);
+            received.clear();
+        } else if ((line.starts_with(' ') || line.starts_with('\t')) && !received.empty()) {
+            // A folded line continues the header before it.
+            received.back().second += ' ';
+            received.back().second += Trimmed(line);
+        } else if (size_t colon = line.find(':'); colon != std::string_view::npos) {
+            received.emplace_back(Trimmed(line.substr(0, colon)), Trimmed(line.substr(colon + 1)));
         }
         return size * count;
     }
@@ -518,6 +535,12 @@ void HttpClient::StartTransfer(std::shared_ptr<State> request) {
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
     // Larger pieces mean fewer writes and digest calls per file on the client's one thread.
     curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBuffer);
+    for (const auto& [name, value] : state.headers) {
+        // "Name:" alone would drop the client's own header instead of sending an empty one.
+        std::string line = value.empty() ? name + ";" : name + ": " + value;
+        transfer->headers = curl_slist_append(transfer->headers, line.c_str());
+    }
+    if (transfer->headers) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headers);
     if (state.kind == State::Kind::PostForm) {
         // The body lives in the request state, which outlives the transfer.
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, state.body.data());

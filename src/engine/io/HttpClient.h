@@ -35,6 +35,7 @@ struct WebRequest::State {
     bool first = false;                 // GetFile
     bool admitted = false;              // through its gate; client thread only
     std::string body;                   // PostForm, already encoded
+    WebRequest::Headers headers;        // checked by WebRequest::CheckHeader
 
     std::atomic<bool> abortRequested{false};
     std::atomic<long> status{0};
@@ -46,6 +47,7 @@ struct WebRequest::State {
     bool httpError = false;
     std::string error;
     std::vector<uint8_t> data;
+    WebRequest::Headers responseHeaders;
 };
 
 // The process-wide HTTP client: one libcurl multi loop on a thread of its own, started by the

@@ -1,6 +1,8 @@
 #include "engine/io/WebRequest.h"
 
 #include <algorithm>
+#include <cctype>
+#include <stdexcept>
 
 #include "engine/io/HttpClient.h"
 
@@ -43,6 +45,11 @@ std::string EncodeForm(const WebRequest::Form& fields) {
     return body;
 }
 
+bool IsTokenChar(unsigned char c) {
+    return IsUnreserved(c) || std::string_view("!#$%&'*+^`|").find(static_cast<char>(c)) !=
+                                  std::string_view::npos;
+}
+
 const std::vector<uint8_t>& NoData() {
     static const std::vector<uint8_t> empty;
     return empty;
@@ -54,6 +61,56 @@ std::shared_ptr<WebRequest> WebRequest::Get(const std::string& url) {
     auto state = std::make_shared<State>(State::Kind::Get, url);
     HttpClient::Submit(state);
     return std::shared_ptr<WebRequest>(new WebRequest(std::move(state)));
+}
+
+std::shared_ptr<WebRequest> WebRequest::Get(const std::string& url, const Headers& headers) {
+    for (const auto& [name, value] : headers) CheckHeader(name, value);
+    auto state = std::make_shared<State>(State::Kind::Get, url);
+    state->headers = headers;
+    HttpClient::Submit(state);
+    return std::shared_ptr<WebRequest>(new WebRequest(std::move(state)));
+}
+
+std::shared_ptr<WebRequest> WebRequest::PostForm(const std::string& url, const Form& fields,
+                                                 const Headers& headers) {
+    for (const auto& [name, value] : headers) CheckHeader(name, value);
+    auto state = std::make_shared<State>(State::Kind::PostForm, url);
+    state->body = EncodeForm(fields);
+    state->headers = headers;
+    HttpClient::Submit(state);
+    return std::shared_ptr<WebRequest>(new WebRequest(std::move(state)));
+}
+
+void WebRequest::CheckHeader(std::string_view name, std::string_view value) {
+    if (name.empty()) throw std::invalid_argument("a header needs a name");
+    for (unsigned char c : name)
+        if (!IsTokenChar(c))
+            throw std::invalid_argument("the header name '" + std::string(name) +
+                                        "' may hold only letters, digits and !#$%&'*+-.^_`|~");
+    if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos)
+        throw std::invalid_argument("the value of the header '" + std::string(name) +
+                                    "' holds a line break or a NUL");
+}
+
+bool WebRequest::SameHeaderName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+const WebRequest::Headers& WebRequest::ResponseHeaders() const {
+    static const Headers none;
+    return IsDone() ? state_->responseHeaders : none;
+}
+
+std::optional<std::string> WebRequest::ResponseHeader(std::string_view name) const {
+    std::optional<std::string> joined;
+    for (const auto& [n, v] : ResponseHeaders()) {
+        if (!SameHeaderName(n, name)) continue;
+        joined = joined ? *joined + ", " + v : v;
+    }
+    return joined;
 }
 
 std::shared_ptr<WebRequest> WebRequest::GetFile(const std::string& url,

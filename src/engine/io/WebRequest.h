@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,8 @@ namespace engine {
 class WebRequest : public AsyncOperation {
 public:
     using Form = std::vector<std::pair<std::string, std::string>>;
+    // Header lines as name and value, in the order they are sent or were received.
+    using Headers = std::vector<std::pair<std::string, std::string>>;
     struct State;
     // What a downloaded file must be to take its name: its size and the MD5 digest of its
     // bytes (32 lower-case hexadecimal digits). Anything else is a network error.
@@ -68,6 +71,19 @@ public:
     // application/x-www-form-urlencoded POST.
     static std::shared_ptr<WebRequest> PostForm(const std::string& url, const Form& fields);
 
+    // The same requests with headers of the caller's own, sent on every hop of a redirect.
+    // A header given here replaces the client's own header of that name. Throws
+    // std::invalid_argument (see CheckHeader) before anything is sent.
+    static std::shared_ptr<WebRequest> Get(const std::string& url, const Headers& headers);
+    static std::shared_ptr<WebRequest> PostForm(const std::string& url, const Form& fields,
+                                                const Headers& headers);
+    // A name must be an HTTP token and a value must hold no CR, LF or NUL: either would let
+    // text from elsewhere end the header and write headers, or a body, of its own. Throws
+    // std::invalid_argument naming the header at fault.
+    static void CheckHeader(std::string_view name, std::string_view value);
+    // Header names match in any case.
+    static bool SameHeaderName(std::string_view a, std::string_view b);
+
     ~WebRequest() override;
 
     const std::string& Url() const;
@@ -90,6 +106,13 @@ public:
     // Valid once done; empty for GetFile.
     const std::vector<uint8_t>& Data() const;
     std::string Text() const;
+
+    // The headers of the final response (after redirects), valid once done; none for files
+    // read from the package.
+    const Headers& ResponseHeaders() const;
+    // A response header by name, in any case; repeated headers are joined with ", ", as
+    // HTTP allows. Nothing when absent or not done.
+    std::optional<std::string> ResponseHeader(std::string_view name) const;
 
     // Stops the transfer; the request then reports a network error "aborted".
     void Abort();

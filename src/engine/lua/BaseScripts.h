@@ -1,7 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "engine/lua/FileSource.h"
 
 namespace engine::lua {
 
@@ -15,8 +18,22 @@ struct BaseScript {
 
 const std::vector<BaseScript>& BaseScripts();
 
+// The base scripts alone, for a state that the host's tools start to look at the runtime.
+class BaseScriptSource : public FileSource {
+public:
+    std::optional<std::string> ReadFile(const std::string& fileName) override {
+        for (const BaseScript& s : BaseScripts())
+            if (s.file == fileName || s.file == fileName + ".lua") return s.source;
+        return std::nullopt;
+    }
+};
+
 // The value types' operations (Vector3, Color, ...), run when the host types are bound.
 inline constexpr const char* kValuesScript = "gamehost_values.lua";
+
+// Host lists and dictionaries read as tables (list[i], #list, pairs), run once the host types
+// are bound.
+inline constexpr const char* kCollectionsScript = "gamehost_collections.lua";
 
 // The module the runtime requires when it starts; it requires the other base scripts.
 inline constexpr const char* kRuntimeModule = "gamehost_runtime";

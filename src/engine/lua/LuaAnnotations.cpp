@@ -2,14 +2,21 @@
 
 #include <unistd.h>
 
+#include <lua.hpp>
+
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <set>
 #include <stdexcept>
 #include <system_error>
 #include <vector>
+
+#include "engine/core/Value.h"
+#include "engine/lua/BaseScripts.h"
+#include "engine/lua/LuaState.h"
 
 namespace engine::lua {
 namespace {
@@ -196,6 +203,266 @@ std::string Reference(const TypeInfo& type, const std::set<std::string>& known) 
     return out;
 }
 
+// --- the value types ---------------------------------------------------------------------------
+//
+// They are defined by a base script, not the registry, so they are described from a running
+// state: the script's own functions give their parameter names, and each operator is tried on
+// sample values to learn which operands it takes and what it gives.
+
+struct ValueOperator {
+    std::string symbol;   // "+", "-", "*", "/"
+    std::string operand;  // "number", "Vector3"
+    std::string result;
+};
+struct ValueFunction {
+    std::string name;
+    bool isStatic = true;
+    std::vector<std::string> parameters;
+};
+struct ValueType {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> fields;   // name, type
+    std::vector<std::pair<std::string, std::string>> getters;  // computed, read only
+    std::vector<std::string> constants;
+    std::vector<std::string> constructor;
+    std::vector<ValueFunction> functions;
+    std::vector<ValueOperator> operators;
+    std::string negation;  // the type of -v, empty when there is none
+    bool equality = false;
+};
+
+constexpr const char* kDescribeValues = R"lua(
+local names = ...
+local function kind(v)
+    if type(v) == 'table' then
+        local mt = getmetatable(v)
+        for _, n in ipairs(names) do if mt == _G[n] then return n end end
+    end
+    return type(v)
+end
+local function params(f)
+    local info, out = debug.getinfo(f, 'u'), {}
+    for i = 1, info.nparams do out[i] = debug.getlocal(f, i) end
+    if info.isvararg then out[#out + 1] = '...' end
+    return out
+end
+local function sorted(t)
+    local keys = {}
+    for k in next, t do if type(k) == 'string' then keys[#keys + 1] = k end end
+    table.sort(keys)
+    return keys
+end
+local described = {}
+for _, name in ipairs(names) do
+    local class, d = _G[name], { getters = {}, constants = {}, functions = {}, operators = {} }
+    local sample = class.New()
+    for _, k in ipairs(sorted(class.__getters)) do
+        local ok, v = pcall(class.__getters[k], sample)
+        d.getters[#d.getters + 1] = { k, ok and kind(v) or 'any' }
+    end
+    d.constants = sorted(class.__constants)
+    d.constructor = params(class.New)
+    for _, k in ipairs(sorted(class)) do
+        local f = rawget(class, k)
+        if type(f) == 'function' and k:sub(1, 2) ~= '__' and k ~= 'New' then
+            local p = params(f)
+            local method = p[1] == 'self'
+            if method then table.remove(p, 1) end
+            d.functions[#d.functions + 1] = { k, not method, p }
+        end
+    end
+    for _, op in ipairs({ { 'add', '+' }, { 'sub', '-' }, { 'mul', '*' }, { 'div', '/' } }) do
+        local mm = rawget(class, '__' .. op[1])
+        if mm then
+            -- Another type only where the answer is of that type (q * v): that fields happen
+            -- to line up (a Vector4 added to a Vector3) is no promise.
+            local candidates = { 'number', name }
+            for _, other in ipairs(names) do
+                if other ~= name then candidates[#candidates + 1] = other end
+            end
+            for _, other in ipairs(candidates) do
+                local ok, r = pcall(mm, sample, other == 'number' and 2 or _G[other].New())
+                if ok and (other == 'number' or other == name or kind(r) == other) then
+                    d.operators[#d.operators + 1] = { op[2], other, kind(r) }
+                end
+            end
+        end
+    end
+    if rawget(class, '__unm') then d.negation = kind(class.__unm(sample)) end
+    d.equality = rawget(class, '__eq') ~= nil
+    described[#described + 1] = d
+end
+return described
+)lua";
+
+std::vector<std::string> Strings(lua_State* L, int index) {
+    std::vector<std::string> out;
+    for (int i = 1;; ++i) {
+        lua_rawgeti(L, index, i);
+        if (lua_isnil(L, -1)) {
+            lua_pop(L, 1);
+            return out;
+        }
+        out.emplace_back(lua_tostring(L, -1));
+        lua_pop(L, 1);
+    }
+}
+
+// Calls `fn` with each entry of the list at `index` on the top of the stack.
+template <class F>
+void ForEach(lua_State* L, int index, F fn) {
+    for (int i = 1;; ++i) {
+        lua_rawgeti(L, index, i);
+        if (lua_isnil(L, -1)) {
+            lua_pop(L, 1);
+            return;
+        }
+        fn(lua_gettop(L));
+        lua_pop(L, 1);
+    }
+}
+
+std::string Item(lua_State* L, int index, int i) {
+    lua_rawgeti(L, index, i);
+    std::string out = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
+    lua_pop(L, 1);
+    return out;
+}
+
+std::vector<ValueType> DescribeValueTypes() {
+    BaseScriptSource source;
+    LuaState state(&source);
+    state.Bind();
+    lua_State* L = state.L();
+    if (luaL_loadbuffer(L, kDescribeValues, std::strlen(kDescribeValues), "=value types") != 0)
+        throw std::runtime_error(lua_tostring(L, -1));
+    std::vector<ValueType> types;
+    lua_newtable(L);
+    for (int k = 0; k <= static_cast<int>(ValueKind::RectOffset); ++k) {
+        auto kind = static_cast<ValueKind>(k);
+        ValueType type;
+        type.name = ValueStruct::KindName(kind);
+        const char* const* fields = ValueStruct::FieldNames(kind);
+        bool halves = kind == ValueKind::Bounds;  // two vectors, not six numbers
+        for (int i = 0; i < (halves ? 2 : ValueStruct::Count(kind)); ++i)
+            type.fields.emplace_back(fields[i], halves ? "Vector3" : "number");
+        types.push_back(std::move(type));
+        lua_pushstring(L, types.back().name.c_str());
+        lua_rawseti(L, -2, k + 1);
+    }
+    if (lua_pcall(L, 1, 1, 0) != 0)
+        throw std::runtime_error(std::string("describing the value types: ") + lua_tostring(L, -1));
+    int list = lua_gettop(L);
+    for (size_t t = 0; t < types.size(); ++t) {
+        ValueType& type = types[t];
+        lua_rawgeti(L, list, static_cast<int>(t + 1));
+        int d = lua_gettop(L);
+        lua_getfield(L, d, "getters");
+        ForEach(L, lua_gettop(L), [&](int e) { type.getters.emplace_back(Item(L, e, 1), Item(L, e, 2)); });
+        lua_pop(L, 1);
+        lua_getfield(L, d, "constants");
+        type.constants = Strings(L, lua_gettop(L));
+        lua_pop(L, 1);
+        lua_getfield(L, d, "constructor");
+        type.constructor = Strings(L, lua_gettop(L));
+        lua_pop(L, 1);
+        lua_getfield(L, d, "functions");
+        ForEach(L, lua_gettop(L), [&](int e) {
+            ValueFunction f;
+            f.name = Item(L, e, 1);
+            lua_rawgeti(L, e, 2);
+            f.isStatic = lua_toboolean(L, -1);
+            lua_pop(L, 1);
+            lua_rawgeti(L, e, 3);
+            f.parameters = Strings(L, lua_gettop(L));
+            lua_pop(L, 1);
+            type.functions.push_back(std::move(f));
+        });
+        lua_pop(L, 1);
+        lua_getfield(L, d, "operators");
+        ForEach(L, lua_gettop(L), [&](int e) {
+            type.operators.push_back({Item(L, e, 1), Item(L, e, 2), Item(L, e, 3)});
+        });
+        lua_pop(L, 1);
+        lua_getfield(L, d, "negation");
+        if (lua_isstring(L, -1)) type.negation = lua_tostring(L, -1);
+        lua_pop(L, 1);
+        lua_getfield(L, d, "equality");
+        type.equality = lua_toboolean(L, -1);
+        lua_pop(L, 2);
+    }
+    lua_pop(L, 1);
+    return types;
+}
+
+const char* OperatorName(const std::string& symbol) {
+    if (symbol == "+") return "add";
+    if (symbol == "-") return "sub";
+    if (symbol == "*") return "mul";
+    return "div";
+}
+
+std::string DescribeValue(const ValueType& type) {
+    std::string out = std::string(kMeta) + "\n\n";
+    out += "---A value type: a table of its fields, copied whenever it crosses into the host.\n";
+    out += "---@class " + type.name + "\n";
+    for (const auto& [name, t] : type.fields) out += "---@field " + name + " " + t + "\n";
+    for (const auto& [name, t] : type.getters)
+        out += "---@field " + name + " " + t + " (read only)\n";
+    for (const std::string& name : type.constants)
+        out += "---@field " + name + " " + type.name + " static (a new value at every read)\n";
+    for (const ValueOperator& op : type.operators)
+        out += std::string("---@operator ") + OperatorName(op.symbol) + "(" + op.operand +
+               "): " + op.result + "\n";
+    if (!type.negation.empty()) out += "---@operator unm: " + type.negation + "\n";
+    out += "---@overload fun(" + JoinNames(type.constructor) + "): " + type.name + "\n";
+    out += type.name + " = {}\n\n";
+    out += "---@return " + type.name + "\n";
+    out += "function " + type.name + ".New(" + JoinNames(type.constructor) + ") end\n";
+    for (const ValueFunction& f : type.functions)
+        out += "\nfunction " + type.name + (f.isStatic ? "." : ":") + f.name + "(" +
+               JoinNames(f.parameters) + ") end\n";
+    return out;
+}
+
+std::string ValueReference(const ValueType& type, const std::set<std::string>& known) {
+    const std::string& n = type.name;
+    std::string out = "# " + n + "\n\n";
+    out += "A value type: a table of its fields whose metatable is `" + n +
+           "`, copied whenever it crosses into the host.\n\n";
+    out += "## Fields\n\n| Name | Type |\n|---|---|\n";
+    for (const auto& [name, t] : type.fields) out += "| `" + name + "` | " + Link(t, known) + " |\n";
+    out += "\n## Construction\n\n- `" + n + ".New(" + JoinNames(type.constructor) + ")` → " +
+           Link(n, known) + "\n- `" + n + "(" + JoinNames(type.constructor) + ")`, the same\n\n";
+    if (!type.constants.empty()) {
+        out += "## Constants\n\nEach a new value at every read: ";
+        for (size_t i = 0; i < type.constants.size(); ++i)
+            out += (i ? ", `" : "`") + n + "." + type.constants[i] + "`";
+        out += ".\n\n";
+    }
+    if (!type.getters.empty()) {
+        out += "## Properties\n\n| Name | Type | Access |\n|---|---|---|\n";
+        for (const auto& [name, t] : type.getters)
+            out += "| `" + name + "` | " + Link(t, known) + " | read only, computed |\n";
+        out += "\n";
+    }
+    if (!type.functions.empty()) {
+        out += "## Operations\n\n";
+        for (const ValueFunction& f : type.functions)
+            out += "- `" + n + (f.isStatic ? "." : ":") + f.name + "(" + JoinNames(f.parameters) +
+                   ")`\n";
+        out += "\n";
+    }
+    out += "## Operators\n\n";
+    for (const ValueOperator& op : type.operators)
+        out += "- `" + n + " " + op.symbol + " " + op.operand + "` → " + Link(op.result, known) +
+               "\n";
+    if (!type.negation.empty()) out += "- `-" + n + "` → " + Link(type.negation, known) + "\n";
+    if (type.equality) out += "- `" + n + " == " + n + "`, within 1e-5\n";
+    out += "- `tostring(value)`\n";
+    return out;
+}
+
 bool IsAnnotationFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::string head(kMeta.size(), '\0');
@@ -236,6 +503,8 @@ std::map<std::string, std::string> GenerateAnnotations(const TypeRegistry& regis
     std::map<std::string, std::string> files;
     for (const TypeInfo* type : types)
         if (!type->hiddenFromScripts) files[type->FullName() + ".lua"] = Describe(*type);
+    for (const ValueType& type : DescribeValueTypes())
+        files[type.name + ".lua"] = DescribeValue(type);
     return files;
 }
 
@@ -243,11 +512,14 @@ std::map<std::string, std::string> GenerateReference(const TypeRegistry& registr
     std::set<std::string> known;
     for (const TypeInfo* type : registry.All())
         if (!type->hiddenFromScripts) known.insert(type->FullName());
+    std::vector<ValueType> values = DescribeValueTypes();
+    for (const ValueType& type : values) known.insert(type.name);
     std::map<std::string, std::string> pages;
     std::string index = "# Script API reference\n\nThe host's types as scripts see them.\n\n";
     for (const std::string& name : known) index += "- [" + name + "](" + name + ".md)\n";
     for (const TypeInfo* type : registry.All())
         if (!type->hiddenFromScripts) pages[type->FullName() + ".md"] = Reference(*type, known);
+    for (const ValueType& type : values) pages[type.name + ".md"] = ValueReference(type, known);
     pages["index.md"] = index;
     return pages;
 }

@@ -889,6 +889,19 @@ int TypeOf(lua_State* L) {
     return 1;
 }
 
+void RunBaseScript(lua_State* L, const char* file, const char* what) {
+    for (const BaseScript& script : BaseScripts()) {
+        if (script.file != file) continue;
+        std::string chunk = "@" + script.file;
+        if (luaL_loadbuffer(L, script.source.data(), script.source.size(), chunk.c_str()) != 0 ||
+            lua_pcall(L, 0, 0, 0) != 0) {
+            std::string error = lua_tostring(L, -1);
+            lua_pop(L, 1);
+            throw std::runtime_error(std::string(what) + " failed to load: " + error);
+        }
+    }
+}
+
 // The value types' class tables double as their values' metatables. They are made here, marked
 // for the conversions, and filled by the base script that gives them their operations, so a
 // state has complete value types as soon as its host types are bound.
@@ -911,16 +924,7 @@ void BindValueTypes(lua_State* L) {
         lua_rawset(L, LUA_REGISTRYINDEX);
         lua_setglobal(L, name);
     }
-    for (const BaseScript& script : BaseScripts()) {
-        if (script.file != kValuesScript) continue;
-        std::string chunk = "@" + script.file;
-        if (luaL_loadbuffer(L, script.source.data(), script.source.size(), chunk.c_str()) != 0 ||
-            lua_pcall(L, 0, 0, 0) != 0) {
-            std::string error = lua_tostring(L, -1);
-            lua_pop(L, 1);
-            throw std::runtime_error("the value types failed to load: " + error);
-        }
-    }
+    RunBaseScript(L, kValuesScript, "the value types");
 }
 
 }  // namespace
@@ -958,6 +962,7 @@ void BindTypes(lua_State* L, const TypeRegistry& registry) {
     int eq = lua_gettop(L);
     for (const TypeInfo* t : types) BindType(L, *t, eq);
     lua_pop(L, 1);
+    RunBaseScript(L, kCollectionsScript, "the host collections");
 }
 
 void PushValueStruct(lua_State* L, const ValueStruct& value) {

@@ -19,15 +19,6 @@ struct Definition {
     bool otherFields = false;  // members come through a metatable and cannot be listed
 };
 
-class BaseScriptSource : public FileSource {
-public:
-    std::optional<std::string> ReadFile(const std::string& fileName) override {
-        for (const BaseScript& s : BaseScripts())
-            if (s.file == fileName || s.file == fileName + ".lua") return s.source;
-        return std::nullopt;
-    }
-};
-
 bool IsIdentifier(const std::string& name) {
     if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0]))) return false;
     for (char c : name)

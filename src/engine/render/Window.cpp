@@ -62,8 +62,8 @@ Window::Window(Engine& engine, int width, int height, const char* title)
         sdl::SDL_Quit();
         throw;
     }
-    // The window shows each frame as it is drawn, without waiting for the display's refresh:
-    // the engine keeps its own frame rate.
+    // The window shows each frame as it is drawn, without waiting for the display's refresh,
+    // until the engine asks for vertical sync: the engine keeps its own frame rate.
     sdl::SDL_GL_SetSwapInterval(0);
     const char* driver = sdl::SDL_GetCurrentVideoDriver();
     offscreen_ = driver && std::string(driver) == "offscreen";
@@ -72,6 +72,7 @@ Window::Window(Engine& engine, int width, int height, const char* title)
 }
 
 Window::~Window() {
+    engine_.pacedByDisplay = false;
     engine_.RemovePhaseHook(inputHook_);
     engine_.RemovePhaseHook(renderHook_);
     renderer_.reset();
@@ -176,12 +177,22 @@ void Window::PumpEvents() {
     }
 }
 
+void Window::ApplyVSync() {
+    swapInterval_ = engine_.vSyncCount;
+    // Not every driver divides the refresh; waiting for each one is the nearest it offers.
+    bool synced = sdl::SDL_GL_SetSwapInterval(swapInterval_) == 0 ||
+                  (swapInterval_ > 1 && sdl::SDL_GL_SetSwapInterval(1) == 0);
+    if (!synced) sdl::SDL_GL_SetSwapInterval(0);
+    engine_.pacedByDisplay = swapInterval_ > 0 && synced;
+}
+
 void Window::Present() {
     renderer_->Render(engine_);
     // SDL's offscreen display shows nothing, and its swap costs hundreds of milliseconds of
     // copying: the frame stays in the renderer, where screenshots read it.
     if (offscreen_) return;
     renderer_->Context().MakeCurrent();
+    if (engine_.vSyncCount != swapInterval_) ApplyVSync();
     int w = renderer_->Width(), h = renderer_->Height();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, renderer_->Framebuffer());
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);

@@ -29,6 +29,7 @@ public:
 private:
     void PumpEvents();
     void Present();
+    void ApplyVSync();
 
     Engine& engine_;
     int height_;
@@ -39,6 +40,7 @@ private:
     // Wheel events carry no position here, so the wheel acts where the mouse was last seen.
     Vector2 mouse_;
     bool offscreen_ = false;
+    int swapInterval_ = 0;
 };
 
 }  // namespace engine

@@ -24,11 +24,23 @@ InputScript InputScript::Parse(const std::string& text, const std::string& sourc
         auto fail = [&](const std::string& why) {
             throw std::runtime_error(source + ":" + std::to_string(number) + ": " + why);
         };
-        if (!(fields >> e.frame >> action >> e.position.x >> e.position.y))
-            fail("expected 'FRAME down|move|up X Y' or 'FRAME scroll X Y NOTCHES'");
-        if (action == "scroll" && !(fields >> e.notches)) fail("expected the wheel's notches");
-        if (fields >> rest) fail("unexpected '" + rest + "' after the position");
-        if (action == "scroll")
+        if (!(fields >> e.frame >> action))
+            fail("expected 'FRAME down|move|up X Y', 'FRAME scroll X Y NOTCHES' or 'FRAME keydown|keyup KEY'");
+        if (action == "keydown" || action == "keyup") {
+            std::string name;
+            if (!(fields >> name)) fail("expected the name of a key after '" + action + "'");
+            std::optional<KeyCode> key = KeyFromName(name);
+            if (!key) fail("no key is named '" + name + "'");
+            e.key = *key;
+            e.action = action == "keydown" ? Action::KeyDown : Action::KeyUp;
+            if (fields >> rest) fail("unexpected '" + rest + "' after the key");
+        } else if (!(fields >> e.position.x >> e.position.y)) {
+            fail("expected 'FRAME down|move|up X Y', 'FRAME scroll X Y NOTCHES' or 'FRAME keydown|keyup KEY'");
+        } else if (action == "scroll" && !(fields >> e.notches)) {
+            fail("expected the wheel's notches");
+        } else if (fields >> rest) {
+            fail("unexpected '" + rest + "' after the position");
+        } else if (action == "scroll")
             e.action = Action::Scroll;
         else if (action == "down")
             e.action = Action::Down;
@@ -55,9 +67,19 @@ void InputScript::Attach(Engine& engine) const {
     const auto base = engine.frameCount;
     engine.AddPhaseHook(FramePhase::Input, [events, next, e, base] {
         EventSystem* es = EventSystem::Current();
-        if (!es) return;
         while (*next < events->size() && (*events)[*next].frame <= e->frameCount - base) {
-            const Event& ev = (*events)[(*next)++];
+            const Event& ev = (*events)[*next];
+            if (ev.action == Action::KeyDown || ev.action == Action::KeyUp) {
+                ++*next;
+                if (ev.action == Action::KeyDown)
+                    Keyboard::Press(ev.key);
+                else
+                    Keyboard::Release(ev.key);
+                continue;
+            }
+            // Pointer events wait for a UI to take them.
+            if (!es) break;
+            ++*next;
             if (ev.action == Action::Down)
                 es->PointerDown(ev.position);
             else if (ev.action == Action::Move)
@@ -67,7 +89,7 @@ void InputScript::Attach(Engine& engine) const {
             else
                 es->PointerUp(ev.position);
         }
-        es->ProcessQueued();
+        if (es) es->ProcessQueued();
     });
 }
 

@@ -21,7 +21,7 @@ class KeyCodes {
 };
 
 KeyCode Key(int code) {
-    if (code < 0 || code > static_cast<int>(KeyCode::Backspace))
+    if (code < 0 || code >= kKeyCount)
         throw std::invalid_argument("no key has the code " + std::to_string(code));
     return static_cast<KeyCode>(code);
 }
@@ -82,6 +82,10 @@ GH_TYPE(Input, "Input") {
     t.StaticFunction<bool(int)>("GetKeyDown",
                                 [](int code) { return Keyboard::GetKeyDown(Key(code)); });
     t.Params({"key"});
+    t.StaticFunction<bool(int)>("GetKeyUp", [](int code) { return Keyboard::GetKeyUp(Key(code)); });
+    t.Params({"key"});
+    t.StaticComputed<bool>("anyKey", [] { return Keyboard::AnyKey() || ButtonHeld(0); });
+    t.StaticComputed<bool>("anyKeyDown", [] { return Keyboard::AnyKeyDown() || ButtonDown(0); });
     t.StaticFunction<bool(int)>("GetMouseButton", &ButtonHeld);
     t.Params({"button"});
     t.StaticFunction<bool(int)>("GetMouseButtonDown", &ButtonDown);
@@ -98,14 +102,19 @@ GH_TYPE(Input, "Input") {
     });
     t.StaticFunction<Value(int)>("GetTouch", &GetTouch);
     t.Params({"index"});
+    // The event system follows one pointer whatever this says; it is kept for scripts that
+    // set it and read it back, as the start-up does.
+    t.StaticComputed<bool>(
+        "multiTouchEnabled", [] { return Engine::Current() && Engine::Current()->multiTouchEnabled; },
+        [](bool on) {
+            if (Engine::Current()) Engine::Current()->multiTouchEnabled = on;
+        });
 }
 
 GH_TYPE(KeyCodes, "KeyCode") {
     t.Namespace("engine").Static();
-    t.StaticComputed<int>("Escape", [] { return static_cast<int>(KeyCode::Escape); });
-    t.StaticComputed<int>("Return", [] { return static_cast<int>(KeyCode::Return); });
-    t.StaticComputed<int>("Space", [] { return static_cast<int>(KeyCode::Space); });
-    t.StaticComputed<int>("Backspace", [] { return static_cast<int>(KeyCode::Backspace); });
+    for (int k = 0; k < kKeyCount; ++k)
+        t.StaticComputed<int>(KeyName(static_cast<KeyCode>(k)), [k] { return k; });
 }
 
 }  // namespace engine

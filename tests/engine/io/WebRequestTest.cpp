@@ -252,6 +252,23 @@ TEST_F(WebRequestTest, PostsAnEncodedForm) {
               "utf8=中文\n");
 }
 
+TEST_F(WebRequestTest, HeadersThatWouldBreakTheRequestAreRefusedBeforeItStarts) {
+    for (const WebRequest::Headers& bad :
+         {WebRequest::Headers{{"X-A", "1\r\nX-B: 2"}}, WebRequest::Headers{{"X A", "1"}}}) {
+        EXPECT_THROW(WebRequest::Get(Url("/text"), bad), std::invalid_argument);
+        EXPECT_THROW(WebRequest::PostForm(Url("/form"), {}, bad), std::invalid_argument);
+    }
+    auto fine = WebRequest::Get(Url("/text"), {{"X-A", "1"}});
+    ASSERT_TRUE(WaitDone(fine));
+    // The server logs a request once its answer is out, which may be after the client has it.
+    ASSERT_TRUE(WaitFor([&] {
+        std::lock_guard lock(seenMutex_);
+        return !seen_.empty();
+    }));
+    std::lock_guard lock(seenMutex_);
+    EXPECT_EQ(seen_, std::vector<std::string>{"/text"}) << "only the good request went out";
+}
+
 TEST_F(WebRequestTest, ErrorStatusesAreHttpErrorsWithTheirStatusLine) {
     struct Case {
         int status;

@@ -195,6 +195,55 @@ void ExpectDescribes(const ClassFile& file, const TypeInfo& type) {
     }
 }
 
+// Vector2, Vector3, Vector4, Quaternion, Color, Rect, Bounds and RectOffset: defined by a base
+// script, described from a running state.
+constexpr size_t kValueTypes = static_cast<size_t>(engine::ValueKind::RectOffset) + 1;
+
+TEST(Annotations, ValueTypesAreDescribedFromTheirOwnDefinitions) {
+    std::map<std::string, std::string> files =
+        engine::lua::GenerateAnnotations(TypeRegistry::Instance());
+    std::map<std::string, std::string> pages =
+        engine::lua::GenerateReference(TypeRegistry::Instance());
+    struct Case {
+        const char* file;
+        std::vector<const char*> parts;
+    };
+    const Case cases[] = {
+        {"Vector3.lua",
+         {"---@class Vector3\n", "---@field x number\n", "---@field z number\n",
+          "---@field magnitude number (read only)\n", "---@field normalized Vector3 (read only)\n",
+          "---@field zero Vector3 static", "---@operator add(Vector3): Vector3\n",
+          "---@operator mul(number): Vector3\n", "---@operator unm: Vector3\n",
+          "---@overload fun(x, y, z): Vector3\n", "function Vector3.New(x, y, z) end\n",
+          "function Vector3.Lerp(a, b, t) end\n", "function Vector3.MoveTowards(current, target, maxDelta) end\n",
+          "function Vector3:Set(x, y, z) end\n"}},
+        {"Quaternion.lua",
+         {"---@operator mul(Quaternion): Quaternion\n", "---@operator mul(Vector3): Vector3\n",
+          "---@field eulerAngles Vector3 (read only)\n", "---@field identity Quaternion static",
+          "function Quaternion.AngleAxis(angle, axis) end\n"}},
+        {"Color.lua", {"---@field r number\n", "---@field a number\n", "---@field white Color static",
+                       "function Color.New(r, g, b, a) end\n"}},
+        {"Bounds.lua", {"---@field center Vector3\n", "---@field extents Vector3\n",
+                        "function Bounds.New(center, size) end\n"}},
+        {"RectOffset.lua", {"---@field left number\n", "function RectOffset.New(left, right, top, bottom) end\n"}},
+        {"Quaternion.md",
+         {"# Quaternion\n", "| `w` | `number` |", "- `Quaternion(x, y, z, w)`, the same",
+          "`Quaternion.identity`", "| `eulerAngles` | [`Vector3`](Vector3.md) | read only, computed |",
+          "- `Quaternion.Slerp(a, b, t)`", "- `Quaternion * Vector3` → [`Vector3`](Vector3.md)",
+          "- `Quaternion == Quaternion`, within 1e-5"}},
+    };
+    for (const Case& c : cases) {
+        std::string name = c.file;
+        const std::string& text = name.ends_with(".md") ? pages[name] : files[name];
+        for (const char* part : c.parts) EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+    }
+    // Fields happening to line up (a Vector4's x, y, z) are no operator of Vector3.
+    EXPECT_EQ(files["Vector3.lua"].find("add(Vector4)"), std::string::npos);
+    EXPECT_EQ(files["Quaternion.lua"].find("mul(number)"), std::string::npos);
+    EXPECT_EQ(files["Vector3.lua"].find("__getters"), std::string::npos);
+    EXPECT_NE(pages["index.md"].find("- [Vector3](Vector3.md)"), std::string::npos);
+}
+
 TEST(Annotations, DescribeEveryRegisteredTypeAndMember) {
     const TypeRegistry& registry = TypeRegistry::Instance();
     std::map<std::string, std::string> files = engine::lua::GenerateAnnotations(registry);
@@ -202,7 +251,7 @@ TEST(Annotations, DescribeEveryRegisteredTypeAndMember) {
     ASSERT_FALSE(types.empty());
     // Types hidden from scripts have no class table, so nothing to annotate.
     std::erase_if(types, [](const TypeInfo* t) { return t->hiddenFromScripts; });
-    EXPECT_EQ(files.size(), types.size());
+    EXPECT_EQ(files.size(), types.size() + kValueTypes) << "and the value types";
     for (const TypeInfo* type : types) {
         auto it = files.find(type->FullName() + ".lua");
         ASSERT_NE(it, files.end()) << type->FullName();
@@ -282,7 +331,7 @@ TEST(Annotations, TheReferenceHasAPagePerTypeLinkedToTheTypesItUses) {
     TypeRegistry registry;
     Fill(registry, true);
     std::map<std::string, std::string> pages = engine::lua::GenerateReference(registry);
-    ASSERT_EQ(pages.size(), 4u) << "three types and the index";
+    ASSERT_EQ(pages.size(), 4u + kValueTypes) << "three types, the value types and the index";
     const std::string& thing = pages["demo.Thing.md"];
     for (const char* part :
          {"# demo.Thing\n", "Based on [`demo.Base`](demo.Base.md).",
@@ -300,7 +349,7 @@ TEST(Annotations, WriteTheLanguageServerFormat) {
     TypeRegistry registry;
     Fill(registry, true);
     std::map<std::string, std::string> files = engine::lua::GenerateAnnotations(registry);
-    ASSERT_EQ(files.size(), 3u);
+    ASSERT_EQ(files.size(), 3u + kValueTypes);
     EXPECT_EQ(files["demo.Base.lua"],
               "---@meta\n\ndemo = demo or {}\n\n---@class demo.Base\ndemo.Base = {}\n");
     EXPECT_EQ(files["demo.Thing.lua"],
@@ -347,10 +396,10 @@ TEST(Annotations, WritingAgainGivesTheSameFilesAndDropsStaleOnes) {
     TypeRegistry full;
     Fill(full, true);
 
-    EXPECT_EQ(engine::lua::WriteAnnotations(full, dir), 3u);
+    EXPECT_EQ(engine::lua::WriteAnnotations(full, dir), 3u + kValueTypes);
     std::map<std::string, std::string> once = ReadFolder(dir);
     EXPECT_EQ(once, engine::lua::GenerateAnnotations(full)) << "nothing else, no temporaries";
-    EXPECT_EQ(engine::lua::WriteAnnotations(full, dir), 3u);
+    EXPECT_EQ(engine::lua::WriteAnnotations(full, dir), 3u + kValueTypes);
     EXPECT_EQ(ReadFolder(dir), once);
 
     // A script and other files that happen to share the folder are not ours to remove.
@@ -358,13 +407,13 @@ TEST(Annotations, WritingAgainGivesTheSameFilesAndDropsStaleOnes) {
     iotest::WriteFile(dir / "notes.txt", "---@meta\n");
     TypeRegistry smaller;
     Fill(smaller, false);
-    EXPECT_EQ(engine::lua::WriteAnnotations(smaller, dir), 2u);
+    EXPECT_EQ(engine::lua::WriteAnnotations(smaller, dir), 2u + kValueTypes);
     std::map<std::string, std::string> after = ReadFolder(dir);
     EXPECT_EQ(after.count("demo.Thing.lua"), 0u) << "the type is gone, so is its file";
     EXPECT_EQ(after.count("script.lua"), 1u);
     EXPECT_EQ(after.count("notes.txt"), 1u);
     EXPECT_EQ(after.count("Tools.lua"), 1u);
-    EXPECT_EQ(after.size(), 4u);
+    EXPECT_EQ(after.size(), 4u + kValueTypes);
 }
 
 TEST(Annotations, CommandWritesTheRegistryIntoTheFolder) {
@@ -380,8 +429,15 @@ TEST(Annotations, CommandWritesTheRegistryIntoTheFolder) {
         out.find("wrote " + std::to_string(files.size()) + " annotation files to " + dir.string()),
         std::string::npos)
         << out;
-    for (const char* name : {"engine.Node.lua", "AssetGameMgr.lua", "GameConst.lua"})
+    for (const char* name : {"engine.Node.lua", "AssetGameMgr.lua", "GameConst.lua", "Vector3.lua"})
         EXPECT_EQ(files.count(name), 1u) << name;
+
+    fs::path pages = tmp / "api";
+    out = testsupport::RunCommand(
+        std::string(GH_GAMEHOST_EXE) + " annotations --markdown '" + pages.string() + "'", &status);
+    ASSERT_EQ(status, 0) << out;
+    for (const char* name : {"index.md", "engine.Node.md", "Vector3.md"})
+        EXPECT_TRUE(fs::exists(pages / name)) << name;
 }
 
 }  // namespace

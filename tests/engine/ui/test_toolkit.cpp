@@ -365,15 +365,18 @@ TEST_F(ToolkitTest, ControlsAnnounceOnlyRealChanges) {
 
 TEST_F(ToolkitTest, InputScriptsNameTheLineAtFault) {
     auto script =
-        InputScript::Parse("# a tap\n3 down 10 20\n3 up 10 20\n\n5 move 1.5 2\n6 scroll 4 5 -2\n",
+        InputScript::Parse("# a tap\n3 down 10 20\n3 up 10 20\n\n5 move 1.5 2\n6 scroll 4 5 -2\n7 keyup Left\n",
                            "tap.txt");
-    ASSERT_EQ(script.Events().size(), 4u);
+    ASSERT_EQ(script.Events().size(), 5u);
     EXPECT_EQ(script.Events()[2].frame, 5);
     EXPECT_EQ(script.Events()[2].position, (Vector2{1.5f, 2}));
     EXPECT_EQ(script.Events()[3].action, InputScript::Action::Scroll);
     EXPECT_EQ(script.Events()[3].notches, -2);
+    EXPECT_EQ(script.Events()[4].action, InputScript::Action::KeyUp);
+    EXPECT_EQ(script.Events()[4].key, KeyCode::Left);
     for (const char* bad : {"1 press 1 2", "x down 1 2", "2 down 1", "0 up 1 2", "1 up 1 2 3", "1 scroll 1 2",
-                            "5 up 1 2\n4 down 1 2"}) {
+                            "5 up 1 2\n4 down 1 2", "1 keydown Shift", "1 keydown",
+                            "1 keyup Escape 2"}) {
         try {
             InputScript::Parse(bad, "bad.txt");
             ADD_FAILURE() << bad;

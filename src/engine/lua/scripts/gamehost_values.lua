@@ -22,6 +22,8 @@ end
 -- Class tables: methods by name, computed properties in `getters`, constants in `constants`
 -- (constructors of fresh values). `Type(...)` is `Type.New(...)`.
 local function define(class, getters, constants)
+    -- Kept where the annotations generator finds them.
+    class.__getters, class.__constants = getters, constants
     class.__index = function(t, k)
         local m = rawget(class, k)
         if m ~= nil then return m end
