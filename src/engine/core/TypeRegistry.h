@@ -47,6 +47,9 @@ struct PropertyInfo {
     void (*getStruct)(const PropertyInfo& p, Object* self, float* out) = nullptr;
     void (*setStruct)(const PropertyInfo& p, Object* self, const float* in) = nullptr;
     alignas(std::max_align_t) unsigned char structTarget[4 * sizeof(void*)] = {};
+    // The accessors are a data member's plain read and write: no code of the type runs, so
+    // they may be used where nothing may call back into scripts.
+    bool structField = false;
 };
 
 // One callable signature of an operation.
@@ -520,6 +523,7 @@ public:
             p.structKind = StructOf<Bare<F>>::kKind;
             p.getStruct = &detail::FieldGetStruct<T, F, C>;
             if constexpr (!std::is_const_v<F>) p.setStruct = &detail::FieldSetStruct<T, F, C>;
+            p.structField = true;
         }
         info_.properties.push_back(std::move(p));
         return *this;
