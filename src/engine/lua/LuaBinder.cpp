@@ -479,34 +479,41 @@ int CallMethod(lua_State* L) {
 }
 
 // Operations with one plain signature: straight to it, the general path only to explain a
-// call that does not fit. One upvalue, a PlainBinding, since every upvalue read costs.
+// call that does not fit. One upvalue, a PlainBinding holding what the call needs, since
+// every upvalue read and every indirection costs.
 struct PlainBinding {
     const MethodInfo* method;
     const TypeInfo* owner;
+    const OverloadInfo* overload;
+    int want;  // the number of parameters
 };
 
 int CallPlainMethod(lua_State* L) {
     const auto* b = static_cast<const PlainBinding*>(lua_touserdata(L, lua_upvalueindex(1)));
-    const MethodInfo* method = b->method;
-    const OverloadInfo& overload = method->overloads[0];
     int top = lua_gettop(L);
-    int want = static_cast<int>(overload.parameterTypes.size());
-    int first = 1;
-    std::shared_ptr<Object> self;
-    if (!method->isStatic) {
-        self = Self(L, b->owner, method->name);
-        first = 2;
-    } else if (top == want + 1 && lua_type(L, 1) == LUA_TTABLE &&
-               (MarkedType(L, 1, &kTypeMark) == b->owner ||
-                MarkedType(L, 1, &kStandInMark) == b->owner)) {
-        first = 2;  // Class:Operation() or Class.Instance:Operation()
-    }
-    if (top - first + 1 == want && want <= kMaxArgs) {
-        int done = CallPlain(L, overload, self.get(), first, top, b->owner, method->name);
+    if (top == b->want + 1) {
+        std::shared_ptr<Object> self = Self(L, b->owner, b->method->name);
+        int done = CallPlain(L, *b->overload, self.get(), 2, top, b->owner, b->method->name);
         if (done >= 0) return done;
     }
-    self.reset();
-    return CallGeneral(L, method, b->owner);
+    return CallGeneral(L, b->method, b->owner);
+}
+
+// The same for a static operation, which has no instance to hold.
+int CallStaticPlainMethod(lua_State* L) {
+    const auto* b = static_cast<const PlainBinding*>(lua_touserdata(L, lua_upvalueindex(1)));
+    int top = lua_gettop(L);
+    int first = 1;
+    if (top != b->want) {
+        if (top != b->want + 1 || lua_type(L, 1) != LUA_TTABLE ||
+            (MarkedType(L, 1, &kTypeMark) != b->owner &&
+             MarkedType(L, 1, &kStandInMark) != b->owner))
+            return CallGeneral(L, b->method, b->owner);
+        first = 2;  // Class:Operation() or Class.Instance:Operation()
+    }
+    int done = CallPlain(L, *b->overload, nullptr, first, top, b->owner, b->method->name);
+    if (done >= 0) return done;
+    return CallGeneral(L, b->method, b->owner);
 }
 
 int Construct(lua_State* L) {
@@ -1057,10 +1064,12 @@ void BindType(lua_State* L, const TypeInfo& type, int eq) {
             bool taken = !lua_isnil(L, -1);
             lua_pop(L, 1);
             if (taken) continue;
-            if (m.overloads.size() == 1 && m.overloads[0].plainCall) {
+            if (m.overloads.size() == 1 && m.overloads[0].plainCall &&
+                m.overloads[0].parameterTypes.size() <= kMaxArgs) {
                 auto* b = static_cast<PlainBinding*>(lua_newuserdata(L, sizeof(PlainBinding)));
-                *b = PlainBinding{&m, &type};
-                lua_pushcclosure(L, CallPlainMethod, 1);
+                *b = PlainBinding{&m, &type, &m.overloads[0],
+                                  static_cast<int>(m.overloads[0].parameterTypes.size())};
+                lua_pushcclosure(L, m.isStatic ? CallStaticPlainMethod : CallPlainMethod, 1);
             } else {
                 lua_pushlightuserdata(L, const_cast<MethodInfo*>(&m));
                 lua_pushlightuserdata(L, key);
