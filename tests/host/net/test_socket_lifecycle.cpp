@@ -46,7 +46,10 @@ TEST_F(SocketLifecycle, AConnectionThatCameAndWentBetweenTwoTicksIsNoConnectFail
     for (float start = GameTime(); GameTime() - start < 12;) Step();
     EXPECT_EQ(Events(), "connected,message 4,disconnected");
 
-    net_->Connect("127.0.0.1", LoopbackPeer().Port());
+    // The listener must be gone before the connect starts, or the socket thread may still
+    // complete the handshake into its backlog.
+    int refused = LoopbackPeer().Port();
+    net_->Connect("127.0.0.1", refused);
     Lua("mgr:Disconnect()");
     for (float start = GameTime(); GameTime() - start < 12;) Step();
     EXPECT_EQ(Events(), "connected,message 4,disconnected");
