@@ -415,7 +415,7 @@ int CallPlain(lua_State* L, const OverloadInfo& overload, Object* self, int firs
                 lua_pushnumber(L, result.number);
                 return 1;
             case PlainResult::Kind::Other:
-                PushValue(L, result.value);
+                PushValue(L, *result.value);
                 return 1;
         }
         return 0;
