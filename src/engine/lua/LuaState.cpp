@@ -207,10 +207,6 @@ LuaState::LuaState(FileSource* source) : core_(std::make_shared<Core>()), source
     lua_rawset(L, LUA_REGISTRYINDEX);
     lua_pushcfunction(L, Traceback);
     traceback_ = luaL_ref(L, LUA_REGISTRYINDEX);
-    callStack_ = lua_newthread(L);
-    luaL_ref(L, LUA_REGISTRYINDEX);  // held for the state's life
-    lua_rawgeti(L, LUA_REGISTRYINDEX, traceback_);
-    lua_xmove(L, callStack_, 1);
 
     // The source is the only loader: keep the preload searcher, drop the file-system ones.
     lua_getglobal(L, "package");
@@ -381,19 +377,16 @@ int LuaState::Caller(std::string_view name, int arity) {
     lua_getglobal(L, "type");
     lua_pushlightuserdata(L, &kNotFound);
     ProtectedCall(3, 1);
-    if (!lua_checkstack(callStack_, 2)) throw std::runtime_error("too many script names called");
-    lua_xmove(L, callStack_, 1);
-    slots[arity] = lua_gettop(callStack_);
+    slots[arity] = luaL_ref(L, LUA_REGISTRYINDEX);
     return slots[arity];
 }
 
 int LuaState::BeginCallByName(std::string_view name, int arity) {
     int caller = Caller(name, arity);
     lua_State* L = this->L();
-    lua_pushvalue(callStack_, 1);
-    lua_pushvalue(callStack_, caller);
-    lua_xmove(callStack_, L, 2);
-    return lua_gettop(L) - 1;
+    int handler = PushHandler();
+    lua_rawgeti(L, LUA_REGISTRYINDEX, caller);
+    return handler;
 }
 
 bool LuaState::FinishCallByName(std::string_view name, int handler, int args, int results) {

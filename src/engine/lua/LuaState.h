@@ -107,12 +107,8 @@ private:
     FileSource* source_;
     bool started_ = false;
     int traceback_ = -1;
-    // A thread of the state whose stack holds the message handler (at 1) and the compiled
-    // callers, each at a fixed index: a call by name copies both over without a registry
-    // lookup.
-    lua_State* callStack_ = nullptr;
 
-    // The compiled callers by name, one per argument count: their indexes on callStack_.
+    // The compiled callers by name, one per argument count.
     std::unordered_map<std::string, std::array<int, 4>, NameHash, std::equal_to<>> callers_;
     std::array<int, 4>* lastCaller_ = nullptr;  // unordered_map entries stay where they are
     std::string lastCallerName_;
