@@ -4,6 +4,9 @@
 // renderer, headless and in a window, against SDL's software renderer drawing the same meshes.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -81,27 +84,86 @@ void GlesFrame(benchmark::State& state) {
 }
 BENCHMARK(GlesFrame)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
-// The same frame through a window (SDL's offscreen display when there is no screen): drawn
-// off screen as headless, then copied to the window and swapped.
-void WindowFrame(benchmark::State& state) {
+// The same frames through a window (SDL's offscreen display when there is no screen) against
+// headless ones, in interleaved rounds of the same number of frames, the order swapping every
+// round; each side keeps its fastest round. A busy spell of the shared machine then weighs on
+// both alike, and a side's best round is its own cost with the least interference. Each path
+// draws its own copy of the screen, so that a window's frame (drawn as its engine steps) and a
+// headless one never share a frame; both are warmed by a whole scroll sweep first, so that
+// neither pays for the driver's first sight of a state inside the timing.
+constexpr int kRounds = 31, kFramesPerRound = 10, kWarmFrames = 300;
+struct RoundTimes {
+    std::vector<double> window, headless;  // ms a frame, one per round
+    std::vector<double> windowCpu, headlessCpu;  // the main thread's processor ms a frame
+    int windowDrawCalls = 0, headlessDrawCalls = 0;
+} rounds;
+
+void WindowVsHeadless(benchmark::State& state) {
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    ListScreen list(10000);
-    engine::Window window(list.engine, 720, 1280, "bench");
-    static bool told = false;
-    if (!told) {
-        told = true;
-        std::printf("window: %s\n",
-                    dynamic_cast<engine::GlesRenderer&>(window.Renderer()).Description().c_str());
-    }
-    list.ScrollStep();
-    window.Renderer().Finish();
-    for (auto _ : state) {
-        list.ScrollStep();
+    ListScreen headlessList(10000), windowList(10000);
+    auto headless = engine::ScreenRenderer::CreateHeadless(720, 1280);
+    engine::Window window(windowList.engine, 720, 1280, "bench");
+    auto& headlessGles = dynamic_cast<engine::GlesRenderer&>(*headless);
+    auto& windowGles = dynamic_cast<engine::GlesRenderer&>(window.Renderer());
+    std::printf("window: %s\n", windowGles.Description().c_str());
+    auto headlessFrame = [&] {
+        headlessList.ScrollStep();
+        headless->Render(headlessList.engine);
+        headless->Finish();
+    };
+    auto windowFrame = [&] {
+        windowList.ScrollStep();
         window.Renderer().Finish();
+    };
+    // The switch between the two contexts stays outside the timing.
+    // The main thread's own processor time is kept too: where the two paths differ in it,
+    // the difference is the host's work, not the rasteriser's threads meeting a busy machine.
+    auto round = [](engine::GlesRenderer& gles, auto&& frame, int frames,
+                    std::vector<double>* cpu = nullptr) {
+        gles.Context().MakeCurrent();
+        auto threadMs = [] {
+            timespec t{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+            return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+        };
+        double cpuStart = threadMs();
+        auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < frames; ++i) frame();
+        std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+        if (cpu) cpu->push_back((threadMs() - cpuStart) / frames);
+        return took.count() / frames;
+    };
+    round(headlessGles, headlessFrame, kWarmFrames);
+    round(windowGles, windowFrame, kWarmFrames);
+    for (auto _ : state) {
+        for (int r = 0; r < kRounds; ++r) {
+            if (r % 2 == 0) {
+                rounds.headless.push_back(
+                    round(headlessGles, headlessFrame, kFramesPerRound, &rounds.headlessCpu));
+                rounds.window.push_back(
+                    round(windowGles, windowFrame, kFramesPerRound, &rounds.windowCpu));
+            } else {
+                rounds.window.push_back(
+                    round(windowGles, windowFrame, kFramesPerRound, &rounds.windowCpu));
+                rounds.headless.push_back(
+                    round(headlessGles, headlessFrame, kFramesPerRound, &rounds.headlessCpu));
+            }
+        }
     }
+    rounds.headlessDrawCalls = headless->DrawCalls();
+    rounds.windowDrawCalls = window.Renderer().DrawCalls();
 }
-BENCHMARK(WindowFrame)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(WindowVsHeadless)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+double Best(const std::vector<double>& v) {
+    return *std::min_element(v.begin(), v.end());
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
 
 }  // namespace
 
@@ -132,11 +194,27 @@ int main(int argc, char** argv) {
                           bench::Figure(gles, "ms"), bench::Figure(soft, "ms"), gles / soft,
                           bench::Wants::AtMost, kFrameGoal);
         std::printf("%d draw calls per frame\n", drawCalls);
-        if (ns.count("WindowFrame/")) {
-            double window = ns["WindowFrame/"] / 1e6;
-            bench::ReportGoal("list screen frame, window vs headless", bench::Figure(window, "ms"),
-                              bench::Figure(gles, "ms"), window / gles, bench::Wants::AtMost, 1.0);
-        }
+    }
+    if (!rounds.window.empty() && rounds.window.size() == rounds.headless.size()) {
+        double window = Best(rounds.window), headless = Best(rounds.headless);
+        std::printf("window vs headless, best of %zu rounds of %d frames: %.2f ms and %.2f ms a "
+                    "frame (medians %.2f ms and %.2f ms); %d and %d draw calls per frame\n",
+                    rounds.window.size(), kFramesPerRound, window, headless,
+                    Median(rounds.window), Median(rounds.headless), rounds.windowDrawCalls,
+                    rounds.headlessDrawCalls);
+        std::printf("main thread's processor time a frame, best rounds: window %.3f ms, "
+                    "headless %.3f ms\n",
+                    Best(rounds.windowCpu), Best(rounds.headlessCpu));
+        bench::ReportGoal("list screen frame, window vs headless", bench::Figure(window, "ms"),
+                          bench::Figure(headless, "ms"), window / headless, bench::Wants::AtMost,
+                          1.0);
+        // Rounds next to each other in time met the same load: their ratios, paired.
+        std::vector<double> paired;
+        for (size_t r = 0; r < rounds.window.size(); ++r)
+            paired.push_back(rounds.window[r] / rounds.headless[r]);
+        bench::ReportRatio("list screen frame, window vs headless, median of paired rounds",
+                           bench::Figure(Median(rounds.window), "ms"),
+                           bench::Figure(Median(rounds.headless), "ms"), Median(paired));
     }
     return 0;
 }

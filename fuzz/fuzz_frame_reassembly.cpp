@@ -1,11 +1,13 @@
-// Frames from the game server, cut into reads at places the input chooses: reassembly must
-// give exactly the bodies a single pass over the whole stream gives, and keep only the tail.
+// Frames from the game server, cut into reads at places the input chooses and handed over in
+// batches at places it also chooses: reassembly must give exactly the bodies a single pass
+// over the whole stream gives, and keep only the tail.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <span>
 #include <vector>
 
-#include "host/net/FrameCodec.h"
+#include "host/net/ReceiveBuffer.h"
 
 namespace {
 
@@ -31,28 +33,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t* stream = data + 1;
     size_t length = size - 1;
 
-    host::MemoryStream mem;
-    std::vector<host::FrameCodec::FrameSlice> frames;
+    host::ReceiveBuffer mem;
     std::vector<Bytes> bodies;
+    auto take = [&] {
+        if (host::MessageBatch::Ptr batch = mem.Take())
+            for (size_t i = 0; i < batch->Count(); ++i) {
+                std::span<const uint8_t> body = batch->Body(i);
+                if (body.data() + body.size() > batch->bytes.data() + batch->bytes.size())
+                    std::abort();
+                bodies.emplace_back(body.begin(), body.end());
+            }
+    };
     size_t at = 0;
     while (at < length) {
         seed = seed * 1103515245u + 12345u;
         size_t read = 1 + (seed >> 16) % 9000;
         size_t n = read < length - at ? read : length - at;
-        host::FrameCodec::Reassemble(
-            mem, stream + at, n, frames, [&](std::span<const uint8_t> all) {
-                for (const auto& f : frames) {
-                    if (f.offset + f.length > all.size()) std::abort();
-                    bodies.emplace_back(all.begin() + f.offset, all.begin() + f.offset + f.length);
-                }
-            });
+        mem.Write(stream + at, n);
+        if (seed & 0x100) take();
         at += n;
-        if (mem.Position() != 0 || mem.Length() > 2 + 0xFFFF) std::abort();
+        if (mem.Held().size() > 2 + 0xFFFF) std::abort();
     }
+    take();
 
     std::vector<Bytes> expected;
     size_t tail = 0;
     WholeStream(stream, length, expected, tail);
-    if (bodies != expected || mem.Length() != tail) std::abort();
+    if (bodies != expected || mem.Held().size() != tail) std::abort();
     return 0;
 }

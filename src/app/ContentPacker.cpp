@@ -9,6 +9,7 @@
 #include <span>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 #include "engine/assets/AssetBundleManifest.h"
 #include "engine/assets/AudioClip.h"
@@ -87,12 +88,66 @@ std::string Extension(const std::string& path) {
     return dot == std::string::npos ? "" : Lower(file.substr(dot));
 }
 
+// Where the reader stands in a document, kept up as it goes, so that a value it cannot take
+// is named by its place ("sprites[2].rect[0]").
+class JsonPlace {
+public:
+    bool Track(nlohmann::json::parse_event_t event, const nlohmann::json& parsed) {
+        using Event = nlohmann::json::parse_event_t;
+        switch (event) {
+            case Event::object_start:
+            case Event::array_start:
+                levels_.push_back({event == Event::array_start, 0, {}});
+                break;
+            case Event::key:
+                levels_.back().key = parsed.get<std::string>();
+                break;
+            case Event::object_end:
+            case Event::array_end:
+                levels_.pop_back();
+                Done();
+                break;
+            case Event::value:
+                Done();
+                break;
+        }
+        return true;
+    }
+
+    std::string Path() const {
+        std::string path;
+        for (const Level& level : levels_)
+            path += level.list ? "[" + std::to_string(level.index) + "]"
+                               : (path.empty() ? "" : ".") + level.key;
+        return path.empty() ? "(top)" : path;
+    }
+
+private:
+    void Done() {
+        if (!levels_.empty() && levels_.back().list) ++levels_.back().index;
+    }
+    struct Level {
+        bool list;
+        size_t index;     // of the element being read, in a list
+        std::string key;  // of the member being read, in an object
+    };
+    std::vector<Level> levels_;
+};
+
 nlohmann::json ReadJson(const fs::path& file) {
     std::string text = engine::file::ReadText(file);
+    JsonPlace place;
     try {
-        return nlohmann::json::parse(text);
+        return nlohmann::json::parse(
+            text, [&](int, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+                return place.Track(event, parsed);
+            });
     } catch (const nlohmann::json::parse_error& e) {
         throw std::runtime_error(file.string() + ": " + e.what());
+    } catch (const nlohmann::json::exception& e) {
+        // Valid JSON the reader cannot hold, such as a number beyond any double (1e999).
+        throw std::runtime_error(file.string() + ": " + place.Path() +
+                                 ": a value too large to read (" + e.what() + ")");
     }
 }
 
@@ -211,10 +266,10 @@ void DescribeSkeleton(Asset& a, const std::set<std::string>& known) {
     a.payload.assign(payload.begin(), payload.end());
     fs::path atlas = engine::skeletal::SkeletonAsset::AtlasFileOf(a.file);
     fs::path texture = engine::skeletal::SkeletonAsset::TextureFileOf(atlas);
-    std::string texturePath = (fs::path(a.path).parent_path() /
-                               fs::relative(texture, a.file.parent_path()))
-                                  .lexically_normal()
-                                  .generic_string();
+    std::string texturePath =
+        (fs::path(a.path).parent_path() / fs::relative(texture, a.file.parent_path()))
+            .lexically_normal()
+            .generic_string();
     if (!known.count(texturePath))
         throw std::runtime_error(atlas.string() + ": texture: '" + texturePath +
                                  "' is not an asset of this tree");

@@ -57,6 +57,10 @@ void StaticServer::Start(const std::string& host, int port) {
     // Headers and body leave in separate writes; without this the body waits for the client's
     // delayed acknowledgement, some 40 ms a response on a kept-alive connection.
     server_->set_tcp_nodelay(true);
+    // A client fetching hundreds of files would otherwise reconnect every few of them, and a
+    // burst of connects overflows the short listen queue: each dropped one costs a second's
+    // retransmission.
+    server_->set_keep_alive_max_count(1000);
     server_->Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
         if (auto delay = delay_.load(); delay.count() > 0) std::this_thread::sleep_for(delay);
         std::string relative = req.path.substr(req.path.starts_with("/") ? 1 : 0);

@@ -256,8 +256,31 @@ TEST(BootCommandLine, RunBootsTheTestPackageHeadless) {
     EXPECT_NE(out.find("\nVANTOGAMESDK: VANTOGAMESDK"), std::string::npos) << out;
 }
 
-std::string RunGamehost(const std::string& arguments, int* status) {
-    return testsupport::RunCommand(std::string(GH_GAMEHOST_EXE) + " " + arguments, status);
+std::string RunGamehost(const std::string& arguments, int* status,
+                        const std::string& environment = "") {
+    return testsupport::RunCommand(environment + GH_GAMEHOST_EXE + " " + arguments, status);
+}
+
+// Every start pays for loading the libraries it links; a headless run has no use for the window,
+// the sound card or the decoders, so it must not load them. The loader's own report says which
+// objects a run opened, and `--version`, which asks those libraries for their versions, shows
+// that the report would name them.
+TEST(BootCommandLine, AHeadlessRunLoadsNoWindowSoundOrDecodingLibrary) {
+    auto data = std::filesystem::temp_directory_path() / ("gh-lazy-" + std::to_string(::getpid()));
+    int status = -1;
+    std::string headless = RunGamehost("run --package " + std::string(GH_FIXTURES) +
+                                           "/package --data " + data.string() + " --frames 5",
+                                       &status, "LD_DEBUG=files ");
+    std::filesystem::remove_all(data);
+    ASSERT_EQ(status, 0) << headless;
+    std::string version = RunGamehost("--version", &status, "LD_DEBUG=files ");
+    ASSERT_EQ(status, 0) << version;
+    for (const char* library : {"file=libSDL2", "file=libavcodec", "file=libavformat",
+                                "file=libswscale", "file=libswresample"}) {
+        SCOPED_TRACE(library);
+        EXPECT_EQ(headless.find(library), std::string::npos);
+        EXPECT_NE(version.find(library), std::string::npos);
+    }
 }
 
 // A package is a folder or a zip of one; package mode reads bundles and loose tables from

@@ -195,6 +195,22 @@ TEST_F(StartupFlowTest, UpdateFilesTransferAsManyAtOnceAsTheConfigurationSays) {
     }
 }
 
+// A repair that finds every file current fetches nothing, yet it must leave the lists behind:
+// without them each later start would digest the whole cache again.
+TEST_F(StartupFlowTest, ARepairThatFindsNothingToFetchStillWritesTheLists) {
+    PackedGame game = PackAs(Content("v1"), "v1");
+    ASSERT_TRUE(BootToStartup(game));
+    size_t requests = server_->Requests().size();
+    Main()->RepairGame();
+    ASSERT_TRUE(StepUntil([&] { return Startups() > 1; }))
+        << ::testing::PrintToString(recorder_->labels);
+    EXPECT_EQ(server_->Requests().size(), requests + 3) << "the configuration and the two lists";
+    EXPECT_EQ(engine::file::ReadText(Cache() / "filever.txt"),
+              engine::file::ReadText(game.gameFolder() / "filever.txt"));
+    EXPECT_EQ(engine::file::ReadText(Cache() / "configver.txt"),
+              engine::file::ReadText(game.dataFolder() / "configver.txt"));
+}
+
 TEST_F(StartupFlowTest, PackageModeGoesStraightToStartup) {
     fs::path src = Content("v1");
     WriteText(src / "config.txt", "GameVersion@0\nGAMECHANNEL@1\nGAMERESOURCES1@res/\n");

@@ -102,7 +102,8 @@ Color Material::GetColor(const std::string& name) const {
 }
 
 bool Material::HasProperty(const std::string& name) const {
-    return floats_.contains(name) || colors_.contains(name) || texturePaths_.contains(name);
+    return floats_.contains(name) || colors_.contains(name) || texturePaths_.contains(name) ||
+           textures_.contains(name);
 }
 
 std::shared_ptr<Texture2D> Material::GetTexture(const std::string& name) const {
@@ -119,6 +120,15 @@ GH_TYPE(Material, "Material") {
     t.Method("GetColor", &Material::GetColor);
     t.Method("SetColor", &Material::SetColor);
     t.Method("HasProperty", &Material::HasProperty);
+    t.Method("GetTexture", &Material::GetTexture);
+    t.Method("SetTexture", &Material::SetTexture);
+}
+
+void Material::SetTexture(const std::string& name, std::shared_ptr<Texture2D> texture) {
+    if (texture)
+        textures_[name] = std::move(texture);
+    else
+        textures_.erase(name);
 }
 
 }  // namespace engine

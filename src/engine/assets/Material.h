@@ -47,7 +47,11 @@ public:
     const std::map<std::string, Color>& Colors() const { return colors_; }
 
     std::shared_ptr<Texture2D> GetTexture(const std::string& name) const;
+    // Any texture, a render texture too; nil takes it away.
+    void SetTexture(const std::string& name, std::shared_ptr<Texture2D> texture);
     const std::map<std::string, std::string>& TexturePaths() const { return texturePaths_; }
+    // Every named texture, those from the payload's paths and those set since.
+    const std::map<std::string, std::shared_ptr<Texture2D>>& Textures() const { return textures_; }
 
 private:
     std::string shader_;

@@ -1,6 +1,7 @@
 #include "engine/grid/Grid.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -80,6 +81,11 @@ Grid::Grid(int32_t dimX, int32_t dimY, float defaultCost)
                                 std::to_string(kMaxCells) + " cells");
     if (!(defaultCost >= 1)) throw std::out_of_range(CostMessage(defaultCost));
     weights_.assign(static_cast<size_t>(dimX) * static_cast<size_t>(dimY), defaultCost);
+    passable_.assign(((static_cast<size_t>(dimX) + 2) * (static_cast<size_t>(dimY) + 2) + 63) / 64,
+                     0);
+    if (defaultCost != kInfinity)
+        for (int32_t y = 0; y < dimY; ++y)
+            for (int32_t x = 0; x < dimX; ++x) SetPassable({x, y}, true);
     if (IsWhole(defaultCost))
         largestWholeWeight_ = defaultCost;
     else
@@ -87,6 +93,12 @@ Grid::Grid(int32_t dimX, int32_t dimY, float defaultCost)
 }
 
 Grid::~Grid() = default;
+
+void Grid::SetPassable(Position p, bool passable) {
+    const size_t bit = PassableBit(p);
+    const uint64_t mask = uint64_t{1} << (bit & 63);
+    passable_[bit >> 6] = passable ? passable_[bit >> 6] | mask : passable_[bit >> 6] & ~mask;
+}
 
 std::string Grid::CostMessage(float cost) {
     return "Argument with value " + FormatCost(cost) +
@@ -115,6 +127,7 @@ void Grid::SetCellCost(Position position, float cost) {
     if (cost != kInfinity && !IsWhole(cost)) ++fractionalWeights_;
     if (IsWhole(cost)) largestWholeWeight_ = std::max(largestWholeWeight_, cost);
     weight = cost;
+    SetPassable(position, cost != kInfinity);
 }
 
 float Grid::GetCellCost(Position position) const {
@@ -193,12 +206,59 @@ std::vector<Position> Grid::Search(Position start, Position end,
 template <class OpenList>
 std::vector<Position> Grid::Run(OpenList& open, Position start, Position end,
                                 std::span<const Offset> movementPattern) const {
+    const bool near =
+        movementPattern.size() <= 64 &&
+        std::all_of(movementPattern.begin(), movementPattern.end(),
+                    [](const Offset& m) { return std::abs(m.X) <= 1 && std::abs(m.Y) <= 1; });
+    return near ? Run<true>(open, start, end, movementPattern)
+                : Run<false>(open, start, end, movementPattern);
+}
+
+template <bool kNear, class OpenList>
+std::vector<Position> Grid::Run(OpenList& open, Position start, Position end,
+                                std::span<const Offset> movementPattern) const {
     const uint32_t stamp = scratch_->stamp << kMoveBits;
     const int32_t startCell = static_cast<int32_t>(IndexOf(start));
     const int32_t endCell = static_cast<int32_t>(IndexOf(end));
     const Divider byRow(static_cast<uint32_t>(DimX));
     Record* const records = records_.data();
     const float* const weights = weights_.data();
+    const uint64_t* const passable = passable_.data();
+    // Every cell that may be entered costs 1 (costs are at least 1, and none is larger or
+    // fractional): the weight need not be read.
+    const bool unit = fractionalWeights_ == 0 && largestWholeWeight_ == 1;
+    const int64_t paddedRow = int64_t{DimX} + 2;
+    const auto moves = static_cast<uint32_t>(movementPattern.size());
+    const size_t cells = weights_.size();
+    int64_t bitSteps[kNear ? 64 : 1];
+    if constexpr (kNear)
+        for (uint32_t m = 0; m < moves; ++m)
+            bitSteps[m] = movementPattern[m].X + movementPattern[m].Y * paddedRow;
+    auto Consider = [&](int32_t next, int32_t nx, int32_t ny, float newCost, uint32_t m) {
+        Record& target = records[next];
+        const bool unreached = (target.state & ~kNoMove) != stamp || target.cost <= 0;
+        if (unreached || target.cost > newCost) {
+            target = {newCost, static_cast<uint16_t>(stamp | m)};
+            // The cell just reached is often the next one expanded (along a corridor the
+            // expected cost stays the same), and its neighbours above and below lie a row away,
+            // in memory this search has mostly not touched yet: asking for them now lets that
+            // wait overlap the rest of this expansion.
+            if constexpr (kNear) {
+                const size_t row = static_cast<size_t>(DimX);
+                const auto n = static_cast<size_t>(next);
+                const size_t above = n >= row ? n - row : n;
+                const size_t below = n + row < cells ? n + row : n;
+                if (!unit) {
+                    __builtin_prefetch(weights + above);
+                    __builtin_prefetch(weights + below);
+                }
+                __builtin_prefetch(records + above);
+                __builtin_prefetch(records + below);
+            }
+            open.Push(next,
+                      newCost + static_cast<float>(std::abs(end.X - nx) + std::abs(end.Y - ny)));
+        }
+    };
     records[startCell] = {0, static_cast<uint16_t>(stamp | kNoMove)};
     open.Push(startCell, static_cast<float>(std::abs(end.X - start.X) + std::abs(end.Y - start.Y)));
     while (!open.Empty()) {
@@ -212,7 +272,27 @@ std::vector<Position> Grid::Run(OpenList& open, Position start, Position end,
         // neighbour already holds a cost no higher than this would give.
         if (expected != cost + static_cast<float>(std::abs(end.X - x) + std::abs(end.Y - y)))
             continue;
-        for (uint32_t m = 0; m < movementPattern.size(); ++m) {
+        if constexpr (kNear) {
+            // Which neighbours may be entered, all at once and without a branch: on a map of
+            // walls that is a coin toss the processor would often guess wrong, move by move.
+            const int64_t bitHere = (x + 1) + (y + 1) * paddedRow;
+            uint64_t enterable = 0;
+            for (uint32_t m = 0; m < moves; ++m) {
+                const auto bit = static_cast<uint64_t>(bitHere + bitSteps[m]);
+                enterable |= (passable[bit >> 6] >> (bit & 63) & 1) << m;
+            }
+            for (; enterable != 0; enterable &= enterable - 1) {
+                const auto m = static_cast<uint32_t>(std::countr_zero(enterable));
+                const Offset& move = movementPattern[m];
+                const int32_t nx = x + move.X;
+                const int32_t ny = y + move.Y;
+                const int32_t next = nx + ny * DimX;
+                const float weight = unit ? 1.0f : weights[next];
+                Consider(next, nx, ny, cost + weight * move.Cost, m);
+            }
+            continue;
+        }
+        for (uint32_t m = 0; m < moves; ++m) {
             const Offset& move = movementPattern[m];
             const int32_t nx = x + move.X;
             const int32_t ny = y + move.Y;
@@ -220,14 +300,7 @@ std::vector<Position> Grid::Run(OpenList& open, Position start, Position end,
             const int32_t next = nx + ny * DimX;
             const float weight = weights[next];
             if (weight == kInfinity) continue;
-            const float newCost = cost + weight * move.Cost;
-            Record& target = records[next];
-            const bool unreached = (target.state & ~kNoMove) != stamp || target.cost <= 0;
-            if (unreached || target.cost > newCost) {
-                target = {newCost, static_cast<uint16_t>(stamp | m)};
-                open.Push(next, newCost + static_cast<float>(std::abs(end.X - nx) +
-                                                             std::abs(end.Y - ny)));
-            }
+            Consider(next, nx, ny, cost + weight * move.Cost, m);
         }
     }
     return {};

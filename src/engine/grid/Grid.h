@@ -71,6 +71,11 @@ private:
     // does, at constant cost: the span of costs it must hold at once, or 0 where it does not
     // apply.
     uint32_t BucketSpan(std::span<const Offset> movementPattern) const;
+    // `kNear`: every move steps at most one cell in x and in y, so that the border of
+    // `passable_` stands for everything outside the grid.
+    template <bool kNear, class OpenList>
+    std::vector<Position> Run(OpenList& open, Position start, Position end,
+                              std::span<const Offset> movementPattern) const;
     template <class OpenList>
     std::vector<Position> Run(OpenList& open, Position start, Position end,
                               std::span<const Offset> movementPattern) const;
@@ -82,7 +87,19 @@ private:
     // Follows the recorded moves back from end.
     std::vector<Position> Route(Position start, int32_t startCell, int32_t endCell) const;
 
+    size_t PassableBit(Position p) const {
+        return static_cast<size_t>(p.X + 1) +
+               static_cast<size_t>(p.Y + 1) * (static_cast<size_t>(DimX) + 2);
+    }
+    void SetPassable(Position p, bool passable);
+
     std::vector<float> weights_;
+    // One bit a cell, set where the cell may be entered, framed by a border of cleared bits one
+    // cell wide (bit (x + 1) + (y + 1) * (DimX + 2)). Most of what a search asks of a neighbour
+    // is whether it may be entered at all; on a map of walls the answer comes from an eighth of
+    // a byte a cell that stays in the processor's cache, rather than from the weight, and the
+    // border answers "no" for every step off the grid.
+    std::vector<uint64_t> passable_;
     // What the latest search recorded for each cell, made at the first search: the cost it
     // reached the cell with (0 or less: not reached), and a state of the search's stamp (so
     // that a search never clears the whole grid) and the move that reached the cell (its

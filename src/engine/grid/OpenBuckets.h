@@ -25,7 +25,9 @@ public:
     }
     bool Empty() const { return waiting_ == 0; }
 
-    void Push(int32_t cell, float expected) {
+    // Kept in the search's loop: it runs for every cell a search reaches, and on its own the
+    // compiler makes it a call that costs as much as the push.
+    [[gnu::always_inline]] void Push(int32_t cell, float expected) {
         const auto cost = static_cast<uint32_t>(expected);
         // Only the first entry can cost less than the last one taken.
         if (cost < lowest_) lowest_ = cost;

@@ -3,13 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
-}
+#include "engine/media/Ffmpeg.h"
 
 namespace engine {
 
@@ -23,17 +17,17 @@ void AudioDecoder::Open() {
     const MediaInput& input = *input_;
     AVFormatContext* format = input.format();
     const AVCodec* codec = nullptr;
-    stream_ = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+    stream_ = ffmpeg::av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
     if (stream_ < 0 || !codec)
         throw std::runtime_error(input.Describe("no audio stream", stream_));
-    codec_ = avcodec_alloc_context3(codec);
-    avcodec_parameters_to_context(codec_, format->streams[stream_]->codecpar);
-    if (int rc = avcodec_open2(codec_, codec, nullptr); rc < 0) {
-        avcodec_free_context(&codec_);
+    codec_ = ffmpeg::avcodec_alloc_context3(codec);
+    ffmpeg::avcodec_parameters_to_context(codec_, format->streams[stream_]->codecpar);
+    if (int rc = ffmpeg::avcodec_open2(codec_, codec, nullptr); rc < 0) {
+        ffmpeg::avcodec_free_context(&codec_);
         throw std::runtime_error(input.Describe("cannot open the audio codec", rc));
     }
     if (codec_->sample_rate <= 0 || codec_->ch_layout.nb_channels <= 0) {
-        avcodec_free_context(&codec_);
+        ffmpeg::avcodec_free_context(&codec_);
         throw std::runtime_error(source_ + ": the audio stream gives no rate or channels");
     }
     // A mono clip plays at full level on both speakers, not 3 dB down as a downmixed centre
@@ -42,20 +36,20 @@ void AudioDecoder::Open() {
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO, mono = AV_CHANNEL_LAYOUT_MONO;
     AVChannelLayout in;
     if (codec_->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
-        av_channel_layout_default(&in, codec_->ch_layout.nb_channels);
+        ffmpeg::av_channel_layout_default(&in, codec_->ch_layout.nb_channels);
     else
-        av_channel_layout_copy(&in, &codec_->ch_layout);
-    int rc =
-        swr_alloc_set_opts2(&swr_, mono_ ? &mono : &stereo, AV_SAMPLE_FMT_FLT, codec_->sample_rate,
-                            &in, codec_->sample_fmt, codec_->sample_rate, 0, nullptr);
-    av_channel_layout_uninit(&in);
-    if (rc < 0 || swr_init(swr_) < 0) {
-        swr_free(&swr_);
-        avcodec_free_context(&codec_);
+        ffmpeg::av_channel_layout_copy(&in, &codec_->ch_layout);
+    int rc = ffmpeg::swr_alloc_set_opts2(&swr_, mono_ ? &mono : &stereo, AV_SAMPLE_FMT_FLT,
+                                         codec_->sample_rate, &in, codec_->sample_fmt,
+                                         codec_->sample_rate, 0, nullptr);
+    ffmpeg::av_channel_layout_uninit(&in);
+    if (rc < 0 || ffmpeg::swr_init(swr_) < 0) {
+        ffmpeg::swr_free(&swr_);
+        ffmpeg::avcodec_free_context(&codec_);
         throw std::runtime_error(source_ + ": cannot convert the audio stream's samples");
     }
-    packet_ = av_packet_alloc();
-    frame_ = av_frame_alloc();
+    packet_ = ffmpeg::av_packet_alloc();
+    frame_ = ffmpeg::av_frame_alloc();
 }
 
 AudioDecoder::~AudioDecoder() {
@@ -63,10 +57,10 @@ AudioDecoder::~AudioDecoder() {
 }
 
 void AudioDecoder::Close() {
-    av_frame_free(&frame_);
-    av_packet_free(&packet_);
-    swr_free(&swr_);
-    avcodec_free_context(&codec_);
+    ffmpeg::av_frame_free(&frame_);
+    ffmpeg::av_packet_free(&packet_);
+    ffmpeg::swr_free(&swr_);
+    ffmpeg::avcodec_free_context(&codec_);
     input_.reset();
 }
 
@@ -90,11 +84,11 @@ void AudioDecoder::Convert(AVFrame* frame) {
         pendingAt_ = 0;
     }
     size_t at = pending_.size();
-    int capacity = swr_get_out_samples(swr_, frame->nb_samples);
+    int capacity = ffmpeg::swr_get_out_samples(swr_, frame->nb_samples);
     pending_.resize(at + static_cast<size_t>(capacity) * 2);
     auto* out = reinterpret_cast<uint8_t*>(pending_.data() + at);
-    int n = swr_convert(swr_, &out, capacity, const_cast<const uint8_t**>(frame->extended_data),
-                        frame->nb_samples);
+    int n = ffmpeg::swr_convert(
+        swr_, &out, capacity, const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
     n = std::max(n, 0);
     if (mono_) {
         float* base = pending_.data() + at;
@@ -106,10 +100,10 @@ void AudioDecoder::Convert(AVFrame* frame) {
 // One step of the demux/decode loop; false once nothing more will come.
 bool AudioDecoder::DecodeMore() {
     if (ended_) return false;
-    int rc = avcodec_receive_frame(codec_, frame_);
+    int rc = ffmpeg::avcodec_receive_frame(codec_, frame_);
     if (rc == 0) {
         Convert(frame_);
-        av_frame_unref(frame_);
+        ffmpeg::av_frame_unref(frame_);
         return true;
     }
     if (rc == AVERROR_EOF) {
@@ -124,15 +118,16 @@ bool AudioDecoder::DecodeMore() {
         ended_ = true;
         return false;
     }
-    rc = av_read_frame(input_->format(), packet_);
+    rc = ffmpeg::av_read_frame(input_->format(), packet_);
     if (rc < 0) {
         // The end, or a container too damaged to go on: either way, flush what is decoded.
         draining_ = true;
-        avcodec_send_packet(codec_, nullptr);
+        ffmpeg::avcodec_send_packet(codec_, nullptr);
         return true;
     }
-    if (packet_->stream_index == stream_ && avcodec_send_packet(codec_, packet_) < 0) ++damaged_;
-    av_packet_unref(packet_);
+    if (packet_->stream_index == stream_ && ffmpeg::avcodec_send_packet(codec_, packet_) < 0)
+        ++damaged_;
+    ffmpeg::av_packet_unref(packet_);
     return true;
 }
 

@@ -4,12 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
-extern "C" {
-#include <libavformat/avformat.h>
-#include <libavutil/error.h>
-#include <libavutil/log.h>
-#include <libavutil/mem.h>
-}
+#include "engine/media/Ffmpeg.h"
 
 namespace engine {
 namespace {
@@ -19,7 +14,7 @@ constexpr int kIoBuffer = 16 * 1024;
 // FFmpeg's own console chatter would repeat, less clearly, what our errors already say.
 void QuietLibraries() {
     static bool once = [] {
-        av_log_set_level(AV_LOG_QUIET);
+        ffmpeg::av_log_set_level(AV_LOG_QUIET);
         return true;
     }();
     (void)once;
@@ -32,44 +27,44 @@ MediaInput::MediaInput(Payload payload, std::string source)
     QuietLibraries();
     if (!payload_ || payload_->empty())
         throw std::runtime_error(source_ + ": the payload is empty");
-    auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBuffer));
-    io_ = avio_alloc_context(buffer, kIoBuffer, 0, this, &MediaInput::Read, nullptr,
-                             &MediaInput::Seek);
+    auto* buffer = static_cast<uint8_t*>(ffmpeg::av_malloc(kIoBuffer));
+    io_ = ffmpeg::avio_alloc_context(buffer, kIoBuffer, 0, this, &MediaInput::Read, nullptr,
+                                     &MediaInput::Seek);
     if (!io_) {
-        av_free(buffer);
+        ffmpeg::av_free(buffer);
         throw std::bad_alloc();
     }
-    format_ = avformat_alloc_context();
+    format_ = ffmpeg::avformat_alloc_context();
     format_->pb = io_;
     format_->flags |= AVFMT_FLAG_CUSTOM_IO;
-    if (int rc = avformat_open_input(&format_, nullptr, nullptr, nullptr); rc < 0) {
+    if (int rc = ffmpeg::avformat_open_input(&format_, nullptr, nullptr, nullptr); rc < 0) {
         // avformat_open_input frees the context on failure.
         std::string message = Describe("not a media file", rc);
         FreeIo();
         throw std::runtime_error(message);
     }
-    if (int rc = avformat_find_stream_info(format_, nullptr); rc < 0) {
+    if (int rc = ffmpeg::avformat_find_stream_info(format_, nullptr); rc < 0) {
         std::string message = Describe("cannot read the streams", rc);
-        avformat_close_input(&format_);
+        ffmpeg::avformat_close_input(&format_);
         FreeIo();
         throw std::runtime_error(message);
     }
 }
 
 MediaInput::~MediaInput() {
-    avformat_close_input(&format_);
+    ffmpeg::avformat_close_input(&format_);
     FreeIo();
 }
 
 // With custom I/O the buffer stays ours, and the demuxer may have replaced it with a larger one.
 void MediaInput::FreeIo() {
-    if (io_) av_freep(&io_->buffer);
-    avio_context_free(&io_);
+    if (io_) ffmpeg::av_freep(&io_->buffer);
+    ffmpeg::avio_context_free(&io_);
 }
 
 std::string MediaInput::Describe(const std::string& what, int code) const {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
+    ffmpeg::av_strerror(code, text, sizeof text);
     return source_ + ": " + what + " (" + text + ")";
 }
 

@@ -3,11 +3,7 @@
 #include <chrono>
 #include <stdexcept>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libswscale/swscale.h>
-}
+#include "engine/media/Ffmpeg.h"
 
 namespace engine {
 namespace {
@@ -26,10 +22,10 @@ struct VideoDecoder::Codec {
     int64_t start = 0;
     bool draining = false;
     ~Codec() {
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        sws_freeContext(scaler);
-        avcodec_free_context(&context);
+        ffmpeg::av_frame_free(&frame);
+        ffmpeg::av_packet_free(&packet);
+        ffmpeg::sws_freeContext(scaler);
+        ffmpeg::avcodec_free_context(&context);
     }
 };
 
@@ -38,26 +34,26 @@ VideoDecoder::VideoDecoder(MediaInput::Payload payload, std::string source)
       codec_(std::make_unique<Codec>()) {
     AVFormatContext* format = input_->format();
     const AVCodec* codec = nullptr;
-    codec_->stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+    codec_->stream = ffmpeg::av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
     if (codec_->stream < 0 || !codec)
         throw std::runtime_error(input_->Describe("no video stream", codec_->stream));
     AVStream* stream = format->streams[codec_->stream];
-    codec_->context = avcodec_alloc_context3(codec);
-    avcodec_parameters_to_context(codec_->context, stream->codecpar);
-    if (int rc = avcodec_open2(codec_->context, codec, nullptr); rc < 0)
+    codec_->context = ffmpeg::avcodec_alloc_context3(codec);
+    ffmpeg::avcodec_parameters_to_context(codec_->context, stream->codecpar);
+    if (int rc = ffmpeg::avcodec_open2(codec_->context, codec, nullptr); rc < 0)
         throw std::runtime_error(input_->Describe("cannot open the video codec", rc));
     width_ = codec_->context->width;
     height_ = codec_->context->height;
     if (width_ <= 0 || height_ <= 0 || width_ > 8192 || height_ > 8192)
         throw std::runtime_error(input_->source() + ": the video has no usable picture size");
     AVPixelFormat pixels = codec_->context->pix_fmt;
-    if (pixels == AV_PIX_FMT_NONE || !sws_isSupportedInput(pixels))
+    if (pixels == AV_PIX_FMT_NONE || !ffmpeg::sws_isSupportedInput(pixels))
         throw std::runtime_error(input_->source() + ": cannot convert the video's pixels");
-    codec_->packet = av_packet_alloc();
-    codec_->frame = av_frame_alloc();
+    codec_->packet = ffmpeg::av_packet_alloc();
+    codec_->frame = ffmpeg::av_frame_alloc();
     codec_->timeBase = av_q2d(stream->time_base);
     codec_->start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
-    AVRational rate = av_guess_frame_rate(format, stream, nullptr);
+    AVRational rate = ffmpeg::av_guess_frame_rate(format, stream, nullptr);
     frameRate_ = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0;
     if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
         duration_ = stream->duration * codec_->timeBase;
@@ -79,18 +75,19 @@ VideoDecoder::~VideoDecoder() {
 bool VideoDecoder::DecodeInto(std::vector<uint8_t>& rgba, double& time) {
     Codec& c = *codec_;
     while (true) {
-        int rc = avcodec_receive_frame(c.context, c.frame);
+        int rc = ffmpeg::avcodec_receive_frame(c.context, c.frame);
         if (rc == 0) {
             // A damaged stream may change its picture's size or format midway: each picture is
             // scaled to the size the movie announced, and one that cannot be is dropped.
             auto format = static_cast<AVPixelFormat>(c.frame->format);
-            c.scaler = c.frame->width > 0 && c.frame->height > 0 && sws_isSupportedInput(format)
-                           ? sws_getCachedContext(c.scaler, c.frame->width, c.frame->height,
-                                                  format, width_, height_, AV_PIX_FMT_RGBA,
-                                                  SWS_BILINEAR, nullptr, nullptr, nullptr)
-                           : nullptr;
+            c.scaler =
+                c.frame->width > 0 && c.frame->height > 0 && ffmpeg::sws_isSupportedInput(format)
+                    ? ffmpeg::sws_getCachedContext(c.scaler, c.frame->width, c.frame->height,
+                                                   format, width_, height_, AV_PIX_FMT_RGBA,
+                                                   SWS_BILINEAR, nullptr, nullptr, nullptr)
+                    : nullptr;
             if (!c.scaler) {
-                av_frame_unref(c.frame);
+                ffmpeg::av_frame_unref(c.frame);
                 continue;
             }
             int64_t pts = c.frame->best_effort_timestamp;
@@ -98,22 +95,22 @@ bool VideoDecoder::DecodeInto(std::vector<uint8_t>& rgba, double& time) {
             rgba.resize(static_cast<size_t>(width_) * height_ * 4);
             uint8_t* planes[1] = {rgba.data()};
             int strides[1] = {width_ * 4};
-            sws_scale(c.scaler, c.frame->data, c.frame->linesize, 0, c.frame->height, planes,
-                      strides);
-            av_frame_unref(c.frame);
+            ffmpeg::sws_scale(c.scaler, c.frame->data, c.frame->linesize, 0, c.frame->height,
+                              planes, strides);
+            ffmpeg::av_frame_unref(c.frame);
             return true;
         }
         if (rc == AVERROR_EOF || (rc == AVERROR(EAGAIN) && c.draining)) return false;
         if (rc != AVERROR(EAGAIN)) throw std::runtime_error(input_->Describe("damaged video", rc));
-        rc = av_read_frame(input_->format(), c.packet);
+        rc = ffmpeg::av_read_frame(input_->format(), c.packet);
         if (rc < 0) {
             c.draining = true;
-            avcodec_send_packet(c.context, nullptr);
+            ffmpeg::avcodec_send_packet(c.context, nullptr);
             continue;
         }
         // A damaged packet costs its own picture, not the rest of the movie.
-        if (c.packet->stream_index == c.stream) avcodec_send_packet(c.context, c.packet);
-        av_packet_unref(c.packet);
+        if (c.packet->stream_index == c.stream) ffmpeg::avcodec_send_packet(c.context, c.packet);
+        ffmpeg::av_packet_unref(c.packet);
     }
 }
 

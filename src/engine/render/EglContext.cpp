@@ -57,9 +57,10 @@ EglContext::~EglContext() {
 }
 
 void EglContext::MakeCurrent() {
-    if (eglGetCurrentContext() == context_) return;
+    if (WasLastMadeCurrent(this) && eglGetCurrentContext() == context_) return;
     if (!eglMakeCurrent(Display(), EGL_NO_SURFACE, EGL_NO_SURFACE, context_))
         Fail("making the context current");
+    MadeCurrent(this);
 }
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "engine/assets/Material.h"
+#include "engine/assets/RenderTexture.h"
 #include "engine/assets/Texture2D.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -112,6 +113,7 @@ GlesRenderer::GlesRenderer(std::unique_ptr<GlContext> context, int width, int he
 GlesRenderer::~GlesRenderer() {
     context_->MakeCurrent();
     for (auto& [id, cached] : textures_) glDeleteTextures(1, &cached.id);
+    for (auto& [id, target] : targets_) DropTarget(target);
     for (auto& [name, program] : programs_) glDeleteProgram(program.id);
     glDeleteTextures(1, &whiteTexture_);
     glDeleteBuffers(1, &vertexBuffer_);
@@ -214,14 +216,118 @@ const GlesRenderer::CachedTexture& GlesRenderer::TextureFor(Texture2D* texture) 
     return cached;
 }
 
-void GlesRenderer::AddItem(const Canvas::DrawItem& item) {
+unsigned GlesRenderer::TextureId(Texture2D* texture) {
+    if (auto* target = dynamic_cast<RenderTexture*>(texture)) return TargetFor(*target).texture;
+    return TextureFor(texture).id;
+}
+
+void GlesRenderer::DropTarget(Target& target) {
+    glDeleteFramebuffers(1, &target.framebuffer);
+    glDeleteTextures(1, &target.texture);
+    if (target.depthBuffer) glDeleteRenderbuffers(1, &target.depthBuffer);
+    target = {};
+}
+
+GlesRenderer::Target& GlesRenderer::TargetFor(RenderTexture& texture) {
+    Target& target = targets_[texture.GetInstanceID()];
+    if (target.texture && target.generation == texture.generation() &&
+        target.width == texture.width() && target.height == texture.height())
+        return target;
+    if (target.texture) DropTarget(target);
+    // Drawing into or showing a texture nobody created creates it, as a script expects.
+    texture.Create();
+    target.owner = texture.weak_from_this();
+    target.generation = texture.generation();
+    int w = texture.width(), h = texture.height();
+    target.width = w;
+    target.height = h;
+    glGenTextures(1, &target.texture);
+    glBindTexture(GL_TEXTURE_2D, target.texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    GLint filter = texture.filterMode() == Texture2D::FilterMode::Bilinear ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenFramebuffers(1, &target.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.texture, 0);
+    if (texture.depth() > 0) {
+        glGenRenderbuffers(1, &target.depthBuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, target.depthBuffer);
+        bool stencil = texture.HasStencil();
+        glRenderbufferStorage(GL_RENDERBUFFER, stencil ? GL_DEPTH24_STENCIL8 : GL_DEPTH_COMPONENT16,
+                              w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER,
+                                  stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                                  GL_RENDERBUFFER, target.depthBuffer);
+    }
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        throw std::runtime_error("cannot make a " + std::to_string(w) + "x" + std::to_string(h) +
+                                 " render texture");
+    // Fresh storage holds whatever the driver left there; a new texture shows nothing.
+    glViewport(0, 0, w, h);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    return target;
+}
+
+namespace {
+
+// How many canvases with a target texture enclose this one, itself included.
+int TargetDepth(const Canvas* canvas) {
+    int depth = 0;
+    for (const Node* n = canvas->GetNode(); n; n = n->GetParent())
+        if (auto* c = n->GetComponent<Canvas>(); c && c->GetEnabled() && c->targetTexture) ++depth;
+    return depth;
+}
+
+}  // namespace
+
+void GlesRenderer::PlanPasses(const std::vector<Canvas::DrawItem>& items) {
+    passes_.clear();
+    std::vector<Canvas*> canvases;
+    for (const Canvas::DrawItem& item : items)
+        if (item.target &&
+            std::find(canvases.begin(), canvases.end(), item.target) == canvases.end())
+            canvases.push_back(item.target);
+    // A texture drawn inside another's canvas is drawn first, so the outer one shows it whole.
+    std::stable_sort(canvases.begin(), canvases.end(), [](const Canvas* a, const Canvas* b) {
+        return TargetDepth(a) > TargetDepth(b);
+    });
+    for (Canvas* canvas : canvases) {
+        RenderTexture& texture = *canvas->targetTexture;
+        float w = static_cast<float>(texture.width()), h = static_cast<float>(texture.height());
+        Rect area{0, 0, w, h};
+        if (auto* rect = canvas->GetNode()->GetComponent<RectTransform>()) {
+            Rect local = rect->GetRect();
+            Vector3 a = RectTransform::TransformPoint(canvas->GetNode(), {local.x, local.y, 0});
+            Vector3 b = RectTransform::TransformPoint(
+                canvas->GetNode(), {local.x + local.width, local.y + local.height, 0});
+            if (b.x != a.x && b.y != a.y) area = {a.x, a.y, b.x - a.x, b.y - a.y};
+        }
+        float sx = w / area.width, sy = -h / area.height;
+        passes_.push_back({TargetFor(texture).framebuffer, texture.width(), texture.height(), true,
+                           -area.x * sx, sx, h - area.y * sy, sy, canvas});
+    }
+    passes_.push_back({framebuffer_, width_, height_, false, 0, 1, 0, 1, nullptr});
+}
+
+void GlesRenderer::AddItem(const Canvas::DrawItem& item, size_t passIndex) {
+    const Pass& pass = passes_[passIndex];
     Graphic* graphic = item.graphic;
     ClipBox clip;
     if (item.clip.width >= 0) {
-        clip = {static_cast<int>(std::lround(item.clip.x)),
-                static_cast<int>(std::lround(item.clip.y)),
-                static_cast<int>(std::lround(item.clip.width)),
-                static_cast<int>(std::lround(item.clip.height))};
+        float x0 = pass.ox + pass.sx * item.clip.x,
+              x1 = pass.ox + pass.sx * (item.clip.x + item.clip.width);
+        float y0 = pass.oy + pass.sy * item.clip.y,
+              y1 = pass.oy + pass.sy * (item.clip.y + item.clip.height);
+        clip = {static_cast<int>(std::lround(std::min(x0, x1))),
+                static_cast<int>(std::lround(std::min(y0, y1))),
+                static_cast<int>(std::lround(std::abs(x1 - x0))),
+                static_cast<int>(std::lround(std::abs(y1 - y0)))};
         // Nothing of it shows, but a mask must still balance its push and pop.
         if ((clip.w <= 0 || clip.h <= 0) && item.op == Canvas::MaskOp::Draw) return;
     }
@@ -239,22 +345,27 @@ void GlesRenderer::AddItem(const Canvas::DrawItem& item) {
 
     const Material* material = graphic->GetMaterial();
     Program& program = ProgramFor(material);
+    // A render texture met for the first time is made (and cleared) here, before any pass
+    // draws, so that making it never disturbs a pass in the middle of its draws.
+    if (material)
+        for (const auto& [name, extra] : material->Textures())
+            if (extra) TextureId(extra.get());
     unsigned texture = whiteTexture_;
     Vector2 texel{1, 1};
     if (Texture2D* t = graphic->GetMainTexture()) {
-        texture = TextureFor(t).id;
+        texture = TextureId(t);
         texel = {1.0f / static_cast<float>(t->width()), 1.0f / static_cast<float>(t->height())};
     }
     bool showShape = true;
     if (item.op == Canvas::MaskOp::PushMask)
         if (auto* mask = node->GetComponent<Mask>()) showShape = mask->showMaskGraphic;
-    float uiScale = std::abs(RectTransform::LossyScale(node).x);
+    float uiScale = std::abs(RectTransform::LossyScale(node).x * pass.sx);
 
     uint32_t base = static_cast<uint32_t>(vertices_.size());
     for (const UIVertex& v : mesh_.vertices) {
         GpuVertex& g = vertices_.emplace_back();
-        g.position[0] = origin.x + ax.x * v.position.x + ay.x * v.position.y;
-        g.position[1] = origin.y + ax.y * v.position.x + ay.y * v.position.y;
+        g.position[0] = pass.ox + pass.sx * (origin.x + ax.x * v.position.x + ay.x * v.position.y);
+        g.position[1] = pass.oy + pass.sy * (origin.y + ax.y * v.position.x + ay.y * v.position.y);
         g.uv[0] = v.uv.x;
         g.uv[1] = v.uv.y;
         g.color[0] = Channel(v.color.r);
@@ -272,13 +383,13 @@ void GlesRenderer::AddItem(const Canvas::DrawItem& item) {
         if (last.op == Canvas::MaskOp::Draw && last.program == &program &&
             last.texture == texture && last.material == material && last.clip == clip &&
             last.maskDepth == item.maskDepth && last.uiScale == uiScale &&
-            last.firstIndex + last.indexCount == first) {
+            last.pass == passIndex && last.firstIndex + last.indexCount == first) {
             last.indexCount += count;
             return;
         }
     }
     batches_.push_back({&program, texture, texel, material, clip, item.maskDepth, item.op,
-                        showShape, uiScale, first, count});
+                        showShape, uiScale, passIndex, first, count});
 }
 
 void GlesRenderer::DrawBatch(const Batch& b) {
@@ -321,7 +432,9 @@ void GlesRenderer::DrawBatch(const Batch& b) {
 
     Program& p = *b.program;
     glUseProgram(p.id);
-    glUniform2f(p.Uniform("u_viewport"), static_cast<float>(width_), static_cast<float>(height_));
+    const Pass& pass = passes_[b.pass];
+    glUniform2f(p.Uniform("u_viewport"), static_cast<float>(pass.width),
+                static_cast<float>(pass.height));
     glUniform2f(p.Uniform("u_texelSize"), b.texelSize.x, b.texelSize.y);
     glUniform1f(p.Uniform("u_uiScale"), b.uiScale);
     glUniform1f(p.Uniform("u_alphaClip"), alphaClip);
@@ -334,12 +447,11 @@ void GlesRenderer::DrawBatch(const Batch& b) {
         for (const auto& [name, value] : b.material->Colors())
             if (int loc = p.Uniform(name); loc >= 0) glUniform4f(loc, value.r, value.g, value.b, value.a);
         int unit = 1;
-        for (const auto& [name, path] : b.material->TexturePaths()) {
+        for (const auto& [name, texture] : b.material->Textures()) {
             int loc = p.Uniform(name);
-            auto texture = b.material->GetTexture(name);
             if (loc < 0 || !texture || name == "_MainTex") continue;
             glActiveTexture(GL_TEXTURE0 + unit);
-            glBindTexture(GL_TEXTURE_2D, TextureFor(texture.get()).id);
+            glBindTexture(GL_TEXTURE_2D, TextureId(texture.get()));
             glUniform1i(loc, unit++);
         }
     }
@@ -355,39 +467,62 @@ void GlesRenderer::Render(Engine& engine) {
         glDeleteTextures(1, &entry.second.id);
         return true;
     });
+    for (auto it = targets_.begin(); it != targets_.end();) {
+        auto owner = std::static_pointer_cast<RenderTexture>(it->second.owner.lock());
+        if (owner && owner->generation() == it->second.generation) {
+            ++it;
+            continue;
+        }
+        DropTarget(it->second);
+        it = targets_.erase(it);
+    }
     drawCalls_ = uploads_ = 0;
     vertices_.clear();
     indices_.clear();
     batches_.clear();
-    for (const Canvas::DrawItem& item : Canvas::CollectDrawOrder(engine)) AddItem(item);
+    std::vector<Canvas::DrawItem> items = Canvas::CollectDrawOrder(engine);
+    PlanPasses(items);
+    for (size_t pass = 0; pass < passes_.size(); ++pass)
+        for (const Canvas::DrawItem& item : items)
+            if (item.target == passes_[pass].canvas) AddItem(item, pass);
 
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-    glViewport(0, 0, width_, height_);
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_STENCIL_TEST);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glStencilMask(0xFF);
-    float a = std::clamp(clearColor.a, 0.0f, 1.0f);
-    glClearColor(clearColor.r * a, clearColor.g * a, clearColor.b * a, a);
     glClearStencil(0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    if (batches_.empty()) return;
-
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glBindVertexArray(vertexArray_);
-    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
-    // A fresh store each frame: the driver need not wait for the last frame's draws.
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(GpuVertex)),
-                 vertices_.data(), GL_STREAM_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(indices_.size() * sizeof(uint32_t)), indices_.data(),
-                 GL_STREAM_DRAW);
-    for (const Batch& b : batches_) DrawBatch(b);
+    if (!batches_.empty()) {
+        glBindVertexArray(vertexArray_);
+        glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+        // A fresh store each frame: the driver need not wait for the last frame's draws.
+        glBufferData(GL_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(vertices_.size() * sizeof(GpuVertex)),
+                     vertices_.data(), GL_STREAM_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(indices_.size() * sizeof(uint32_t)), indices_.data(),
+                     GL_STREAM_DRAW);
+    }
+    auto batch = batches_.begin();
+    for (size_t pass = 0; pass < passes_.size(); ++pass) {
+        const Pass& p = passes_[pass];
+        glBindFramebuffer(GL_FRAMEBUFFER, p.framebuffer);
+        glViewport(0, 0, p.width, p.height);
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_STENCIL_TEST);
+        glDisable(GL_BLEND);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        float a = p.clear ? 0.0f : std::clamp(clearColor.a, 0.0f, 1.0f);
+        if (p.clear)
+            glClearColor(0, 0, 0, 0);
+        else
+            glClearColor(clearColor.r * a, clearColor.g * a, clearColor.b * a, a);
+        glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        for (; batch != batches_.end() && batch->pass == pass; ++batch) DrawBatch(*batch);
+    }
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
 }
 
 std::string GlesRenderer::Description() const {
@@ -402,6 +537,21 @@ std::string GlesRenderer::Description() const {
 void GlesRenderer::Finish() {
     context_->MakeCurrent();
     glFinish();
+}
+
+std::vector<uint8_t> GlesRenderer::ReadPixels(RenderTexture& texture) {
+    context_->MakeCurrent();
+    auto it = targets_.find(texture.GetInstanceID());
+    if (it == targets_.end() || it->second.generation != texture.generation() ||
+        it->second.width != texture.width() || it->second.height != texture.height())
+        return ScreenRenderer::ReadPixels(texture);
+    std::span<uint8_t> copy = texture.MutablePixels();
+    glBindFramebuffer(GL_FRAMEBUFFER, it->second.framebuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    // Drawn upside down, so the rows are already top first.
+    glReadPixels(0, 0, texture.width(), texture.height(), GL_RGBA, GL_UNSIGNED_BYTE, copy.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    return {copy.begin(), copy.end()};
 }
 
 std::vector<uint8_t> GlesRenderer::Pixels() const {

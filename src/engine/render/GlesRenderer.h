@@ -15,6 +15,7 @@ namespace engine {
 
 class Material;
 class Object;
+class RenderTexture;
 class Texture2D;
 
 // The OpenGL ES 3.0 renderer. A frame is drawn into a framebuffer object of the renderer's own
@@ -25,6 +26,11 @@ class Texture2D;
 // rectangle and a mask draw in one call. Colours are premultiplied from upload to blending.
 // A texture is uploaded when the renderer first meets it and again whenever its version()
 // moves on; a texture nothing touched costs nothing per frame.
+//
+// Canvases with a target texture draw in passes of their own before the screen, into a
+// framebuffer object per render texture whose colour is the texture graphics sample. Those
+// passes are drawn upside down, so that a render texture stores its top row first like an
+// uploaded one and the shaders need not know which kind they sample.
 class GlesRenderer : public ScreenRenderer {
 public:
     // Throws std::runtime_error when a shader does not compile or the framebuffer cannot be
@@ -38,6 +44,7 @@ public:
     int Width() const override { return width_; }
     int Height() const override { return height_; }
     std::vector<uint8_t> Pixels() const override;
+    std::vector<uint8_t> ReadPixels(RenderTexture& texture) override;
     int DrawCalls() const override { return drawCalls_; }
     void Finish() override;
     // The driver behind the context ("llvmpipe (LLVM 15.0.6, 256 bits); OpenGL ES 3.2 Mesa ...").
@@ -63,6 +70,20 @@ private:
         uint64_t version = 0;
         int width = 0, height = 0;
     };
+    struct Target {
+        std::weak_ptr<Object> owner;
+        unsigned texture = 0, framebuffer = 0, depthBuffer = 0;
+        uint64_t generation = 0;
+        int width = 0, height = 0;
+    };
+    // Where one pass draws, and the affine map from world pixels to its own pixels.
+    struct Pass {
+        unsigned framebuffer;
+        int width, height;
+        bool clear;  // to transparent black rather than the clear colour
+        float ox, sx, oy, sy;
+        Canvas* canvas;
+    };
     struct ClipBox {
         int x = 0, y = 0, w = -1, h = -1;
         bool operator==(const ClipBox&) const = default;
@@ -77,13 +98,19 @@ private:
         Canvas::MaskOp op;
         bool showShape;
         float uiScale;
+        size_t pass;
         size_t firstIndex, indexCount;
     };
 
     Program& ProgramFor(const Material* material);
     Program Compile(const std::string& name, const char* fragment);
     const CachedTexture& TextureFor(Texture2D* texture);
-    void AddItem(const Canvas::DrawItem& item);
+    // The texture a graphic or material samples: uploaded, or a render texture's colour.
+    unsigned TextureId(Texture2D* texture);
+    Target& TargetFor(RenderTexture& texture);
+    void DropTarget(Target& target);
+    void PlanPasses(const std::vector<Canvas::DrawItem>& items);
+    void AddItem(const Canvas::DrawItem& item, size_t pass);
     void DrawBatch(const Batch& batch);
     void MakeTarget();
 
@@ -95,6 +122,8 @@ private:
     std::map<std::string, Program> programs_;
     std::map<std::string, bool> unknownShadersWarned_;
     std::map<uint64_t, CachedTexture> textures_;
+    std::map<uint64_t, Target> targets_;
+    std::vector<Pass> passes_;
     VertexHelper mesh_;
     std::vector<GpuVertex> vertices_;
     std::vector<uint32_t> indices_;

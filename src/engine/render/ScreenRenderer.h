@@ -10,6 +10,7 @@
 namespace engine {
 
 class Engine;
+class RenderTexture;
 
 // Turns the engine's canvases into a frame of pixels. Behind this interface sit the OpenGL ES
 // renderer (a window's context or a headless one) and a null renderer for runs that need no
@@ -28,6 +29,11 @@ public:
     virtual std::vector<uint8_t> Pixels() const = 0;
     // Waits until the last frame's pixels exist (drawing may run behind the calls).
     virtual void Finish() {}
+    // What the last frame drew into `texture`, RGBA, rows top to bottom; transparent black
+    // before anything was drawn into it, and always from a renderer that draws nothing (the
+    // null one keeps a render texture's size only). The texture's memory copy takes the same
+    // pixels, so its own reads (GetPixel) show them too.
+    virtual std::vector<uint8_t> ReadPixels(RenderTexture& texture);
     // How many draw calls the last frame made.
     virtual int DrawCalls() const = 0;
     // Throws std::runtime_error naming the file when it cannot be written.

@@ -1,7 +1,6 @@
 #include "engine/render/Window.h"
 
 #include <GLES3/gl3.h>
-#include <SDL.h>
 
 #include <optional>
 #include <stdexcept>
@@ -11,6 +10,7 @@
 #include "engine/core/Keyboard.h"
 #include "engine/ui/TextInput.h"
 #include "engine/render/GlesRenderer.h"
+#include "engine/render/Sdl.h"
 #include "engine/ui/EventSystem.h"
 
 namespace engine {
@@ -21,9 +21,14 @@ namespace {
 class SdlGlContext : public GlContext {
 public:
     SdlGlContext(SDL_Window* window, SDL_GLContext context) : window_(window), context_(context) {}
-    ~SdlGlContext() override { SDL_GL_DeleteContext(context_); }
+    ~SdlGlContext() override { sdl::SDL_GL_DeleteContext(context_); }
     void MakeCurrent() override {
-        if (SDL_GL_GetCurrentContext() != context_) SDL_GL_MakeCurrent(window_, context_);
+        if (WasLastMadeCurrent(this) && sdl::SDL_GL_GetCurrentContext() == context_) return;
+        // SDL skips a switch to the context it believes current, though a headless context
+        // may have been made current since: its belief is cleared first.
+        if (!WasLastMadeCurrent(this)) sdl::SDL_GL_MakeCurrent(window_, nullptr);
+        sdl::SDL_GL_MakeCurrent(window_, context_);
+        MadeCurrent(this);
     }
 
 private:
@@ -35,32 +40,32 @@ private:
 
 Window::Window(Engine& engine, int width, int height, const char* title)
     : engine_(engine), height_(height) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                               height, SDL_WINDOW_OPENGL);
-    SDL_GLContext context = window_ ? SDL_GL_CreateContext(window_) : nullptr;
+    if (sdl::SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        throw std::runtime_error(std::string("cannot open a window: ") + sdl::SDL_GetError());
+    sdl::SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    sdl::SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    sdl::SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    window_ = sdl::SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                    height, SDL_WINDOW_OPENGL);
+    SDL_GLContext context = window_ ? sdl::SDL_GL_CreateContext(window_) : nullptr;
     if (!context) {
-        std::string why = SDL_GetError();
-        if (window_) SDL_DestroyWindow(window_);
-        SDL_Quit();
+        std::string why = sdl::SDL_GetError();
+        if (window_) sdl::SDL_DestroyWindow(window_);
+        sdl::SDL_Quit();
         throw std::runtime_error("cannot open a window with OpenGL ES 3: " + why);
     }
     try {
         renderer_ = std::make_unique<GlesRenderer>(
             std::make_unique<SdlGlContext>(window_, context), width, height);
     } catch (...) {
-        SDL_DestroyWindow(window_);
-        SDL_Quit();
+        sdl::SDL_DestroyWindow(window_);
+        sdl::SDL_Quit();
         throw;
     }
     // The window shows each frame as it is drawn, without waiting for the display's refresh:
     // the engine keeps its own frame rate.
-    SDL_GL_SetSwapInterval(0);
-    const char* driver = SDL_GetCurrentVideoDriver();
+    sdl::SDL_GL_SetSwapInterval(0);
+    const char* driver = sdl::SDL_GetCurrentVideoDriver();
     offscreen_ = driver && std::string(driver) == "offscreen";
     inputHook_ = engine.AddPhaseHook(FramePhase::Input, [this] { PumpEvents(); });
     renderHook_ = engine.AddPhaseHook(FramePhase::UiLayoutAndRender, [this] { Present(); });
@@ -70,9 +75,9 @@ Window::~Window() {
     engine_.RemovePhaseHook(inputHook_);
     engine_.RemovePhaseHook(renderHook_);
     renderer_.reset();
-    SDL_DestroyWindow(window_);
+    sdl::SDL_DestroyWindow(window_);
     // The whole library, not just video: the display drivers it loaded go with it.
-    SDL_Quit();
+    sdl::SDL_Quit();
 }
 
 ScreenRenderer& Window::Renderer() {
@@ -134,7 +139,7 @@ void Window::PumpEvents() {
     EventSystem* es = EventSystem::Current();
     float h = static_cast<float>(height_);
     SDL_Event ev;
-    while (SDL_PollEvent(&ev)) {
+    while (sdl::SDL_PollEvent(&ev)) {
         if (ev.type == SDL_QUIT) engine_.Quit();
         if (ev.type == SDL_KEYDOWN || ev.type == SDL_KEYUP) ReportKey(ev.key);
         if (ev.type == SDL_TEXTINPUT) TextInput::Commit(ev.text.text);
@@ -152,11 +157,11 @@ void Window::PumpEvents() {
     }
     if (es) es->ProcessQueued();
     // The input method is on only while a field has the focus, as a phone's keyboard would be.
-    if (TextInput::Wanted() != (SDL_IsTextInputActive() == SDL_TRUE)) {
+    if (TextInput::Wanted() != (sdl::SDL_IsTextInputActive() == SDL_TRUE)) {
         if (TextInput::Wanted())
-            SDL_StartTextInput();
+            sdl::SDL_StartTextInput();
         else
-            SDL_StopTextInput();
+            sdl::SDL_StopTextInput();
     }
 }
 
@@ -171,7 +176,7 @@ void Window::Present() {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
     glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    SDL_GL_SwapWindow(window_);
+    sdl::SDL_GL_SwapWindow(window_);
 }
 
 }  // namespace engine

@@ -42,6 +42,41 @@ Vector3 WorldPosition(Node& n) {
 Vector3 LocalPosition(Node& n) {
     return RectTransform::LocalPositionOf(&n);
 }
+Vector3 PositionIn(Node& n, bool world) { return world ? WorldPosition(n) : LocalPosition(n); }
+void SetPositionIn(Node& n, Vector3 p, bool world) {
+    world ? RectTransform::SetWorldPositionOf(&n, p) : RectTransform::SetLocalPositionOf(&n, p);
+}
+
+// A tweener of a plain field of the owner, or of one component of it.
+template <class T, class O>
+Tweener* Field(O* owner, T O::*field, T to, float duration) {
+    return Make<T>(
+        owner, [field](O& o) { return o.*field; }, [field](O& o, T v) { o.*field = v; }, to,
+        duration);
+}
+template <class V, class O>
+Tweener* FieldPart(O* owner, V O::*field, float V::*part, float to, float duration) {
+    return Make<float>(
+        owner, [field, part](O& o) { return (o.*field).*part; },
+        [field, part](O& o, float v) { (o.*field).*part = v; }, to, duration);
+}
+
+Tweener* Move(Node* node, Vector3 to, float duration, bool world) {
+    return Make<Vector3>(
+        node, [world](Node& n) { return PositionIn(n, world); },
+        [world](Node& n, Vector3 v) { SetPositionIn(n, v, world); }, to, duration);
+}
+Tweener* MoveAlong(Node* node, float Vector3::*axis, float to, float duration, bool world) {
+    return Make<float>(
+        node, [axis, world](Node& n) { return PositionIn(n, world).*axis; },
+        [axis, world](Node& n, float v) {
+            Vector3 p = PositionIn(n, world);
+            p.*axis = v;
+            SetPositionIn(n, p, world);
+        },
+        to, duration);
+}
+
 Vector3 ParentAngles(const Node& n) {
     Vector3 sum{};
     for (const Node* p = n.GetParent(); p; p = p->GetParent()) sum = sum + p->localEulerAngles;
@@ -54,178 +89,141 @@ Tweener* Rotate(Node* node, Vector3 to, float duration, RotateMode mode, bool wo
                              [](Node& n) { return n.localEulerAngles + ParentAngles(n); },
                              [](Node& n, Vector3 v) { n.localEulerAngles = v - ParentAngles(n); },
                              to, duration)
-                       : Make<Vector3>(
-                             node, [](Node& n) { return n.localEulerAngles; },
-                             [](Node& n, Vector3 v) { n.localEulerAngles = v; }, to, duration);
+                       : Field(node, &Node::localEulerAngles, to, duration);
     if (t) t->SetShortestAngles(mode == RotateMode::Fast);
     return t;
 }
 
 PathTween* Path(Node* node, std::vector<Vector3> points, float duration, PathType type,
-                bool world) {
+                PathMode mode, bool world) {
     if (!node) return nullptr;
     Ref<Node> ref(node);
     auto tween = std::make_shared<PathTween>(
         [ref, world](Vector3& out) {
             Node* n = ref.Get();
             if (!n) return false;
-            out = world ? WorldPosition(*n) : LocalPosition(*n);
+            out = PositionIn(*n, world);
             return true;
         },
         [ref, world](Vector3 p) {
-            if (Node* n = ref.Get())
-                world ? RectTransform::SetWorldPositionOf(n, p)
-                      : RectTransform::SetLocalPositionOf(n, p);
+            if (Node* n = ref.Get()) SetPositionIn(*n, p, world);
         },
-        std::move(points), duration, type);
+        std::move(points), duration, type, mode);
+    tween->worldSpace = world;
     tween->SetTarget(node);
     return static_cast<PathTween*>(TweenManager::Of(node->GetEngine()).Add(std::move(tween)));
 }
 
 }  // namespace
 
-Tweener* DOMove(Node* node, Vector3 to, float duration) {
-    return Make<Vector3>(
-        node, WorldPosition, [](Node& n, Vector3 v) { RectTransform::SetWorldPositionOf(&n, v); },
-        to, duration);
-}
-
+Tweener* DOMove(Node* node, Vector3 to, float duration) { return Move(node, to, duration, true); }
 Tweener* DOMoveX(Node* node, float to, float duration) {
-    return Make<float>(
-        node, [](Node& n) { return WorldPosition(n).x; },
-        [](Node& n, float x) {
-            Vector3 p = WorldPosition(n);
-            RectTransform::SetWorldPositionOf(&n, {x, p.y, p.z});
-        },
-        to, duration);
+    return MoveAlong(node, &Vector3::x, to, duration, true);
 }
-
 Tweener* DOMoveY(Node* node, float to, float duration) {
-    return Make<float>(
-        node, [](Node& n) { return WorldPosition(n).y; },
-        [](Node& n, float y) {
-            Vector3 p = WorldPosition(n);
-            RectTransform::SetWorldPositionOf(&n, {p.x, y, p.z});
-        },
-        to, duration);
+    return MoveAlong(node, &Vector3::y, to, duration, true);
 }
-
 Tweener* DOMoveZ(Node* node, float to, float duration) {
-    return Make<float>(
-        node, [](Node& n) { return WorldPosition(n).z; },
-        [](Node& n, float z) {
-            Vector3 p = WorldPosition(n);
-            RectTransform::SetWorldPositionOf(&n, {p.x, p.y, z});
-        },
-        to, duration);
+    return MoveAlong(node, &Vector3::z, to, duration, true);
 }
-
 Tweener* DOLocalMove(Node* node, Vector3 to, float duration) {
-    return Make<Vector3>(
-        node, LocalPosition, [](Node& n, Vector3 v) { RectTransform::SetLocalPositionOf(&n, v); },
-        to, duration);
+    return Move(node, to, duration, false);
 }
-
 Tweener* DOLocalMoveX(Node* node, float to, float duration) {
-    return Make<float>(
-        node, [](Node& n) { return LocalPosition(n).x; },
-        [](Node& n, float x) {
-            Vector3 p = LocalPosition(n);
-            RectTransform::SetLocalPositionOf(&n, {x, p.y, p.z});
-        },
-        to, duration);
+    return MoveAlong(node, &Vector3::x, to, duration, false);
 }
-
 Tweener* DOLocalMoveY(Node* node, float to, float duration) {
-    return Make<float>(
-        node, [](Node& n) { return LocalPosition(n).y; },
-        [](Node& n, float y) {
-            Vector3 p = LocalPosition(n);
-            RectTransform::SetLocalPositionOf(&n, {p.x, y, p.z});
-        },
-        to, duration);
+    return MoveAlong(node, &Vector3::y, to, duration, false);
 }
 
 Tweener* DOScale(Node* node, Vector3 to, float duration) {
-    return Make<Vector3>(
-        node, [](Node& n) { return n.localScale; }, [](Node& n, Vector3 v) { n.localScale = v; },
-        to, duration);
+    return Field(node, &Node::localScale, to, duration);
 }
-
 Tweener* DOScale(Node* node, float to, float duration) {
     return DOScale(node, Vector3{to, to, to}, duration);
 }
-
 Tweener* DOScaleX(Node* node, float to, float duration) {
-    return Make<float>(
-        node, [](Node& n) { return n.localScale.x; }, [](Node& n, float v) { n.localScale.x = v; },
-        to, duration);
+    return FieldPart(node, &Node::localScale, &Vector3::x, to, duration);
 }
-
 Tweener* DOScaleY(Node* node, float to, float duration) {
-    return Make<float>(
-        node, [](Node& n) { return n.localScale.y; }, [](Node& n, float v) { n.localScale.y = v; },
-        to, duration);
+    return FieldPart(node, &Node::localScale, &Vector3::y, to, duration);
 }
 
 Tweener* DORotate(Node* node, Vector3 to, float duration, RotateMode mode) {
     return Rotate(node, to, duration, mode, true);
 }
-
 Tweener* DOLocalRotate(Node* node, Vector3 to, float duration, RotateMode mode) {
     return Rotate(node, to, duration, mode, false);
 }
 
 Tweener* DOAnchorPos(RectTransform* rect, Vector2 to, float duration) {
-    return Make<Vector2>(
-        rect, [](RectTransform& r) { return r.anchoredPosition; },
-        [](RectTransform& r, Vector2 v) { r.anchoredPosition = v; }, to, duration);
+    return Field(rect, &RectTransform::anchoredPosition, to, duration);
 }
-
 Tweener* DOAnchorPosX(RectTransform* rect, float to, float duration) {
-    return Make<float>(
-        rect, [](RectTransform& r) { return r.anchoredPosition.x; },
-        [](RectTransform& r, float v) { r.anchoredPosition.x = v; }, to, duration);
+    return FieldPart(rect, &RectTransform::anchoredPosition, &Vector2::x, to, duration);
 }
-
 Tweener* DOAnchorPosY(RectTransform* rect, float to, float duration) {
-    return Make<float>(
-        rect, [](RectTransform& r) { return r.anchoredPosition.y; },
-        [](RectTransform& r, float v) { r.anchoredPosition.y = v; }, to, duration);
+    return FieldPart(rect, &RectTransform::anchoredPosition, &Vector2::y, to, duration);
 }
-
 Tweener* DOSizeDelta(RectTransform* rect, Vector2 to, float duration) {
-    return Make<Vector2>(
-        rect, [](RectTransform& r) { return r.sizeDelta; },
-        [](RectTransform& r, Vector2 v) { r.sizeDelta = v; }, to, duration);
+    return Field(rect, &RectTransform::sizeDelta, to, duration);
 }
 
 Tweener* DOColor(Graphic* graphic, Color to, float duration) {
-    return Make<Color>(
-        graphic, [](Graphic& g) { return g.color; }, [](Graphic& g, Color c) { g.color = c; }, to,
-        duration);
+    return Field(graphic, &Graphic::color, to, duration);
 }
-
 Tweener* DOFade(Graphic* graphic, float alpha, float duration) {
-    return Make<float>(
-        graphic, [](Graphic& g) { return g.color.a; }, [](Graphic& g, float a) { g.color.a = a; },
-        alpha, duration);
+    return FieldPart(graphic, &Graphic::color, &Color::a, alpha, duration);
 }
 
-PathTween* DOPath(Node* node, std::vector<Vector3> points, float duration, PathType type) {
-    return Path(node, std::move(points), duration, type, true);
+PathTween* DOPath(Node* node, std::vector<Vector3> points, float duration, PathType type,
+                  PathMode mode) {
+    return Path(node, std::move(points), duration, type, mode, true);
 }
 
-PathTween* DOLocalPath(Node* node, std::vector<Vector3> points, float duration, PathType type) {
-    return Path(node, std::move(points), duration, type, false);
+PathTween* DOLocalPath(Node* node, std::vector<Vector3> points, float duration, PathType type,
+                       PathMode mode) {
+    return Path(node, std::move(points), duration, type, mode, false);
 }
 
-PathTween* LookAlongPath(PathTween* path, Node* node, float lookAhead) {
+namespace {
+
+PathTween::Orient TurnNode(Node* node) {
+    return [ref = Ref<Node>(node)](Vector3 angles, int locked) {
+        Node* n = ref.Get();
+        if (!n) return;
+        Vector3& e = n->localEulerAngles;
+        if (!(locked & AxisX)) e.x = angles.x;
+        if (!(locked & AxisY)) e.y = angles.y;
+        if (!(locked & AxisZ)) e.z = angles.z;
+    };
+}
+
+}  // namespace
+
+PathTween* LookAlongPath(PathTween* path, Node* node, float lookAhead, Vector3 forward, Vector3 up) {
     if (!path || !node) return path;
-    Ref<Node> ref(node);
-    return path->SetLookAt(lookAhead, [ref](float degrees) {
-        if (Node* n = ref.Get()) n->localEulerAngles.z = degrees;
-    });
+    return path->SetLookAt(lookAhead, TurnNode(node), forward, up);
+}
+
+PathTween* LookAtPoint(PathTween* path, Node* node, Vector3 point, Vector3 forward, Vector3 up) {
+    if (!path || !node) return path;
+    return path->SetLookAt(point, TurnNode(node), forward, up);
+}
+
+PathTween* LookAtNode(PathTween* path, Node* node, Node* target, Vector3 forward, Vector3 up) {
+    if (!path || !node || !target) return path;
+    bool world = path->worldSpace;
+    // The target is seen in the space the path's points live in.
+    auto where = [world, self = Ref<Node>(node), other = Ref<Node>(target)](Vector3& out) {
+        Node* n = self.Get();
+        Node* t = other.Get();
+        if (!n || !t) return false;
+        out = WorldPosition(*t);
+        if (!world && n->GetParent()) out = RectTransform::InverseTransformPoint(n->GetParent(), out);
+        return true;
+    };
+    return path->SetLookAt(PathTween::Getter(where), TurnNode(node), forward, up);
 }
 
 int DOKill(Object* target, bool complete) {

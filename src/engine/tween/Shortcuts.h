@@ -42,11 +42,18 @@ Tweener* DOColor(Graphic* graphic, Color to, float duration);
 Tweener* DOFade(Graphic* graphic, float alpha, float duration);
 // Along the points in world space or in the parent's space.
 PathTween* DOPath(Node* node, std::vector<Vector3> points, float duration,
-                  PathType type = PathType::Linear);
+                  PathType type = PathType::Linear, PathMode mode = PathMode::Full3D);
 PathTween* DOLocalPath(Node* node, std::vector<Vector3> points, float duration,
-                       PathType type = PathType::Linear);
-// Turns the node (its local z angle) to face along the path, `lookAhead` of the path ahead.
-PathTween* LookAlongPath(PathTween* path, Node* node, float lookAhead);
+                       PathType type = PathType::Linear, PathMode mode = PathMode::Full3D);
+// Turn the node (its local angles, the parents' turns not counted) as the path's mode says:
+// to face along the path, `lookAhead` of the path ahead; or towards a point in the path's
+// space; or towards another node, for as long as it lives.
+PathTween* LookAlongPath(PathTween* path, Node* node, float lookAhead, Vector3 forward = {0, 0, 1},
+                         Vector3 up = {0, 1, 0});
+PathTween* LookAtPoint(PathTween* path, Node* node, Vector3 point, Vector3 forward = {0, 0, 1},
+                       Vector3 up = {0, 1, 0});
+PathTween* LookAtNode(PathTween* path, Node* node, Node* target, Vector3 forward = {0, 0, 1},
+                      Vector3 up = {0, 1, 0});
 
 // Kills the tweens whose target is `target`; returns how many.
 int DOKill(Object* target, bool complete = false);

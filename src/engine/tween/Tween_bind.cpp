@@ -142,6 +142,26 @@ RectTransform* RectOf(Node* node) {
     t.Method("DOLocalPath", +[](Node* n, std::vector<Vector3> points, float d, int type) {
         return Hold(DOLocalPath(n, std::move(points), d, static_cast<PathType>(type)));
     });
+    t.Method("DOPath", +[](Node* n, std::vector<Vector3> points, float d, int type, int mode) {
+        return Hold(DOPath(n, std::move(points), d, static_cast<PathType>(type),
+                           static_cast<PathMode>(mode)));
+    });
+    t.Method("DOLocalPath", +[](Node* n, std::vector<Vector3> points, float d, int type, int mode) {
+        return Hold(DOLocalPath(n, std::move(points), d, static_cast<PathType>(type),
+                                static_cast<PathMode>(mode)));
+    });
+    t.Method("DOPath", +[](Node* n, std::vector<Vector3> points, float d, int type, int mode,
+                           int resolution) {
+        PathTween* p = DOPath(n, std::move(points), d, static_cast<PathType>(type),
+                              static_cast<PathMode>(mode));
+        return Hold(p ? p->SetResolution(resolution) : p);
+    });
+    t.Method("DOLocalPath", +[](Node* n, std::vector<Vector3> points, float d, int type, int mode,
+                                int resolution) {
+        PathTween* p = DOLocalPath(n, std::move(points), d, static_cast<PathType>(type),
+                                   static_cast<PathMode>(mode));
+        return Hold(p ? p->SetResolution(resolution) : p);
+    });
     t.Method("DOKill", +[](Node* n) { return DOKill(n); });
     t.Method("DOKill", +[](Node* n, bool complete) { return DOKill(n, complete); });
     return true;
@@ -184,6 +204,12 @@ struct PathTypeNames {
 struct RotateModeNames {
     GH_STATIC_TYPE_BODY(RotateModeNames)
 };
+struct PathModeNames {
+    GH_STATIC_TYPE_BODY(PathModeNames)
+};
+struct AxisConstraintNames {
+    GH_STATIC_TYPE_BODY(AxisConstraintNames)
+};
 
 constexpr int kEaseCount = static_cast<int>(Ease::Custom) + 1;
 const int kEaseValues[kEaseCount] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
@@ -192,6 +218,8 @@ const int kEaseValues[kEaseCount] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
 const int kRestart = 0, kYoyo = 1, kIncremental = 2;
 const int kLinear = 0, kCatmullRom = 1;
 const int kFast = 0, kFastBeyond360 = 1;
+const int kIgnore = 0, kFull3D = 1, kTopDown2D = 2, kSidescroller2D = 3;
+const int kAxisNone = AxisNone, kAxisX = AxisX, kAxisY = AxisY, kAxisZ = AxisZ;
 
 }  // namespace
 
@@ -222,6 +250,22 @@ GH_TYPE(RotateModeNames, "RotateMode") {
     t.Namespace("engine").Static();
     t.StaticField("Fast", &kFast);
     t.StaticField("FastBeyond360", &kFastBeyond360);
+}
+
+GH_TYPE(PathModeNames, "PathMode") {
+    t.Namespace("engine").Static();
+    t.StaticField("Ignore", &kIgnore);
+    t.StaticField("Full3D", &kFull3D);
+    t.StaticField("TopDown2D", &kTopDown2D);
+    t.StaticField("Sidescroller2D", &kSidescroller2D);
+}
+
+GH_TYPE(AxisConstraintNames, "AxisConstraint") {
+    t.Namespace("engine").Static();
+    t.StaticField("None", &kAxisNone);
+    t.StaticField("X", &kAxisX);
+    t.StaticField("Y", &kAxisY);
+    t.StaticField("Z", &kAxisZ);
 }
 
 GH_TYPE(Tween, "Tween") {
@@ -308,6 +352,39 @@ GH_TYPE(PathTween, "PathTween") {
     t.Method("SetLookAt", +[](PathTween* p, float lookAhead) {
         return Hold(LookAlongPath(p, dynamic_cast<Node*>(p->GetTarget()), lookAhead));
     });
+    t.Method("SetLookAt", +[](PathTween* p, float lookAhead, Vector3 forward) {
+        return Hold(LookAlongPath(p, dynamic_cast<Node*>(p->GetTarget()), lookAhead, forward));
+    });
+    t.Method("SetLookAt", +[](PathTween* p, float lookAhead, Vector3 forward, Vector3 up) {
+        return Hold(LookAlongPath(p, dynamic_cast<Node*>(p->GetTarget()), lookAhead, forward, up));
+    });
+    t.Method("SetLookAt", +[](PathTween* p, Vector3 point) {
+        return Hold(LookAtPoint(p, dynamic_cast<Node*>(p->GetTarget()), point));
+    });
+    t.Method("SetLookAt", +[](PathTween* p, Vector3 point, Vector3 forward) {
+        return Hold(LookAtPoint(p, dynamic_cast<Node*>(p->GetTarget()), point, forward));
+    });
+    t.Method("SetLookAt", +[](PathTween* p, Vector3 point, Vector3 forward, Vector3 up) {
+        return Hold(LookAtPoint(p, dynamic_cast<Node*>(p->GetTarget()), point, forward, up));
+    });
+    t.Method("SetLookAt", +[](PathTween* p, Node* target) {
+        return Hold(LookAtNode(p, dynamic_cast<Node*>(p->GetTarget()), target));
+    });
+    t.Method("SetLookAt", +[](PathTween* p, Node* target, Vector3 forward) {
+        return Hold(LookAtNode(p, dynamic_cast<Node*>(p->GetTarget()), target, forward));
+    });
+    t.Method("SetLookAt", +[](PathTween* p, Node* target, Vector3 forward, Vector3 up) {
+        return Hold(LookAtNode(p, dynamic_cast<Node*>(p->GetTarget()), target, forward, up));
+    });
+    t.Method("SetOptions", +[](PathTween* p, bool closed) { return Hold(p->SetOptions(closed)); });
+    t.Method("SetOptions", +[](PathTween* p, bool closed, int lockPosition) {
+        return Hold(p->SetOptions(closed, lockPosition));
+    });
+    t.Method("SetOptions", +[](PathTween* p, bool closed, int lockPosition, int lockRotation) {
+        return Hold(p->SetOptions(closed, lockPosition, lockRotation));
+    });
+    t.Method("PathLength", &PathTween::Length);
+    t.Method("PathGetPoint", &PathTween::PointAt);
 }
 
 GH_TYPE(Sequence, "Sequence") {

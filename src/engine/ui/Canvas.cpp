@@ -15,6 +15,7 @@ GH_TYPE(Canvas, "Canvas") {
     t.Field("overrideSorting", &Canvas::overrideSorting);
     t.Field("sortingOrder", &Canvas::sortingOrder);
     t.Field("additionalShaderChannels", &Canvas::additionalShaderChannels);
+    t.Field("targetTexture", &Canvas::targetTexture);
     t.Property("isRootCanvas", &Canvas::IsRootCanvas);
 }
 
@@ -53,10 +54,18 @@ Rect Intersect(Rect a, Rect b) {
 
 using MaskOp = Canvas::MaskOp;
 
-void Collect(Node* node, int order, Rect clip, int depth, std::vector<Canvas::DrawItem>& out) {
+void Collect(Node* node, int order, Rect clip, int depth, Canvas* target,
+             std::vector<Canvas::DrawItem>& out) {
     if (!node->GetActiveSelf() || node->IsDestroyed()) return;
-    if (auto* canvas = node->GetComponent<Canvas>(); canvas && canvas->GetEnabled())
+    if (auto* canvas = node->GetComponent<Canvas>(); canvas && canvas->GetEnabled()) {
         order = canvas->EffectiveSortingOrder();
+        // A texture has its own area: the screen's masks above do not reach into it.
+        if (canvas->targetTexture) {
+            target = canvas;
+            clip = {0, 0, -1, -1};
+            depth = 0;
+        }
+    }
     if (auto* mask = node->GetComponent<RectMask2D>(); mask && mask->GetEnabled())
         clip = Intersect(clip, mask->WorldRect());
     bool inCanvas = Canvas::Of(node) != nullptr;
@@ -68,18 +77,19 @@ void Collect(Node* node, int order, Rect clip, int depth, std::vector<Canvas::Dr
         auto* maskable = dynamic_cast<MaskableGraphic*>(g);
         bool clipped = !maskable || maskable->maskable;
         out.push_back({g, clipped ? clip : Rect{0, 0, -1, -1}, order, clipped ? depth : -1,
-                       g == maskShape ? MaskOp::PushMask : MaskOp::Draw});
+                       g == maskShape ? MaskOp::PushMask : MaskOp::Draw, target});
     }
     int inner = maskShape ? depth + 1 : depth;
-    for (const auto& child : node->Children()) Collect(child.get(), order, clip, inner, out);
-    if (maskShape) out.push_back({maskShape, clip, order, depth, MaskOp::PopMask});
+    for (const auto& child : node->Children())
+        Collect(child.get(), order, clip, inner, target, out);
+    if (maskShape) out.push_back({maskShape, clip, order, depth, MaskOp::PopMask, target});
 }
 
 }  // namespace
 
 std::vector<Canvas::DrawItem> Canvas::CollectDrawOrder(Engine& engine) {
     std::vector<DrawItem> items;
-    for (const auto& root : engine.Roots()) Collect(root.get(), 0, {0, 0, -1, -1}, 0, items);
+    for (const auto& root : engine.Roots()) Collect(root.get(), 0, {0, 0, -1, -1}, 0, nullptr, items);
     std::stable_sort(items.begin(), items.end(),
                      [](const DrawItem& a, const DrawItem& b) { return a.order < b.order; });
     return items;

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
+#include "engine/assets/RenderTexture.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
@@ -30,6 +32,12 @@ public:
         Tangent = 16,
     };
 
+    // When set, the canvas and everything below it draw into this texture every frame instead
+    // of onto the screen: the canvas's rectangle fills the texture, top row first. Textures
+    // are drawn before the screen, innermost canvas first, so a graphic that shows one sees
+    // the same frame's pixels. Pointers pass through what draws into a texture.
+    std::shared_ptr<RenderTexture> targetTexture;
+
     bool IsRootCanvas() const;
     Canvas* GetRootCanvas();
     // The order it draws with: its own when it is a root or overrides, else its parent's.
@@ -51,6 +59,7 @@ public:
         int order;
         int maskDepth = 0;  // how many masks enclose it; -1 for a graphic that ignores masks
         MaskOp op = MaskOp::Draw;
+        Canvas* target = nullptr;  // the canvas whose targetTexture it draws into; null: the screen
     };
     // Every visible graphic of the engine, bottom first: by sorting order, then tree order.
     static std::vector<DrawItem> CollectDrawOrder(Engine& engine);

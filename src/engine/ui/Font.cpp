@@ -48,11 +48,18 @@ Font& Font::Get(const std::string& name) {
     return *font;
 }
 
+namespace {
+unsigned generation = 0;
+}  // namespace
+
 void Font::Register(const std::vector<std::string>& names, std::vector<uint8_t> bytes,
                     const std::string& source) {
     std::shared_ptr<Font> font(new Font(std::move(bytes), source));
     for (const std::string& name : names) Faces()["mem:" + name] = font;
+    ++generation;
 }
+
+unsigned Font::Generation() { return generation; }
 
 Font::Font(const std::string& file) : impl_(std::make_unique<Impl>()) {
     if (FT_New_Face(Library(), file.c_str(), 0, &impl_->face))

@@ -34,6 +34,8 @@ public:
     // read it.
     static void Register(const std::vector<std::string>& names, std::vector<uint8_t> bytes,
                          const std::string& source);
+    // Moves on at every registration: what a name gives may have changed since.
+    static unsigned Generation();
     ~Font();
 
     const Glyph& GetGlyph(char32_t codepoint, int pixelSize);

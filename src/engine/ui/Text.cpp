@@ -198,14 +198,32 @@ Texture2D* Text::GetMainTexture() const {
     return Font::Get(font).AtlasTexture();
 }
 
-Vector2 Text::GetPreferredSize() const {
-    Font& f = Font::Get(font);
+std::u32string Text::VisibleCharacters() const {
+    std::u32string out;
+    for (const Styled& s : Style(DecodeUtf8(text_), color, fontSize, supportRichText))
+        out.push_back(s.c);
+    return out;
+}
+
+Vector2 Text::GetPreferredSize() const { return Measure(0); }
+
+float Text::GetPreferredHeight(float width) const { return Measure(width).y; }
+
+Vector2 Text::Measure(float width) const {
     float scale = PixelScale();
-    auto lines = BreakLines(Style(DecodeUtf8(text_), color, fontSize, supportRichText), f, scale, 0);
+    Measured& m = measured_[width > 0 ? 1 : 0];
+    if (m.fontGeneration == Font::Generation() && m.fontSize == fontSize &&
+        m.lineSpacing == lineSpacing && m.scale == scale && m.width == width &&
+        m.richText == supportRichText && m.font == font && m.text == text_)
+        return m.size;
+    Font& f = Font::Get(font);
+    auto lines = BreakLines(Style(DecodeUtf8(text_), color, fontSize, supportRichText), f, scale, width);
     float w = 0;
     for (const Line& l : lines) w = std::max(w, l.width);
     float lineHeight = f.LineHeight(PixelSize(fontSize, scale)) / scale;
-    return {w, lineHeight * lineSpacing * static_cast<float>(lines.size())};
+    m = {text_, font, Font::Generation(), fontSize, lineSpacing, scale, width, supportRichText,
+         {w, lineHeight * lineSpacing * static_cast<float>(lines.size())}};
+    return m.size;
 }
 
 void Text::OnPopulateMesh(VertexHelper& vh) {

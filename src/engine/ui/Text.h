@@ -29,8 +29,13 @@ public:
     bool supportRichText = true;
 
     Texture2D* GetMainTexture() const override;
+    // The characters that make the mesh's quads, one each and in quad order: the text without
+    // the rich-text tags it knows. Effects that count quads per line count these.
+    std::u32string VisibleCharacters() const;
     // Width of the widest line and height of all lines, unwrapped.
     Vector2 GetPreferredSize() const;
+    // Height of all lines when wrapped at `width` (0: unwrapped), as a layout asks for it.
+    float GetPreferredHeight(float width) const;
 
 protected:
     void OnPopulateMesh(VertexHelper& vh) override;
@@ -38,6 +43,19 @@ protected:
 private:
     // The scale from UI units to screen pixels, and the size glyphs are rasterised at.
     float PixelScale() const;
+
+    // The size of the text wrapped at `width` (0: unwrapped). Layouts ask every frame and the
+    // text rarely changes, so the last answer for each kind is kept with what it was measured from.
+    Vector2 Measure(float width) const;
+    struct Measured {
+        std::string text, font;
+        unsigned fontGeneration = 0;
+        int fontSize = -1;
+        float lineSpacing = 0, scale = 0, width = 0;
+        bool richText = false;
+        Vector2 size;
+    };
+    mutable Measured measured_[2];  // unwrapped, wrapped
 
     std::string text_;
 };

@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "host/net/Converter.h"
+
 namespace host {
 
 std::vector<uint8_t> FrameCodec::Encode(std::span<const uint8_t> body) {

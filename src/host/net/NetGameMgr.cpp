@@ -1,5 +1,7 @@
 #include "host/net/NetGameMgr.h"
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/io/Device.h"
@@ -7,6 +9,12 @@
 #include "host/util/Util.h"
 
 namespace host {
+namespace {
+
+// How far ahead of the message being delivered its successors' bytes are fetched.
+constexpr size_t kPrefetch = 2048;
+
+}  // namespace
 
 GH_TYPE(NetGameMgr, "NetGameMgr") {
     t.Base<GameMgr>().Component();
@@ -37,7 +45,7 @@ void NetGameMgr::Initialize() {
 
 void NetGameMgr::AddEvent(int _event, std::shared_ptr<ByteBuffer> data) {
     std::lock_guard lock(m_lockObject);
-    mEvents.push_back(NetEvent{_event, std::move(data), nullptr, 0, 0});
+    mEvents.push_back(NetEvent{_event, std::move(data), nullptr});
 }
 
 void NetGameMgr::AddEvents(std::vector<NetEvent>& events) {
@@ -66,11 +74,37 @@ void NetGameMgr::Update() {
 void NetGameMgr::DeliverTaken() {
     size_t i = 0;
     try {
-        for (; i < taken.size(); ++i) Deliver(taken[i]);
+        for (; i < taken.size(); ++i) {
+            NetEvent& e = taken[i];
+            if (!e.batch) {
+                Deliver(e);
+                continue;
+            }
+            MessageBatch& batch = *e.batch;
+            // The bodies were written on the io thread's core. Asking for the next ones while
+            // the script handles this one hides the wait for them, which otherwise falls on
+            // the runtime's first look at each string.
+            const uint8_t* ahead = batch.bytes.data();
+            const uint8_t* last = batch.bytes.data() + batch.Ends();
+            while (batch.delivered < batch.Count()) {
+                // Counted before the call: a message whose handler fails is not delivered again.
+                std::span<const uint8_t> body = batch.Body(batch.delivered++);
+                const uint8_t* want = std::min(last, body.data() + body.size() + kPrefetch);
+                ahead = std::max(ahead, body.data());
+                for (; ahead < want; ahead += 64) __builtin_prefetch(ahead);
+                Util::CallLuaFunction("network.onmessage", body);
+            }
+            // Back to the socket at once, while its bytes are still in a cache.
+            e.batch.reset();
+        }
     } catch (...) {
-        // The failing event is lost; the rest go back ahead of anything newer.
+        // The failing event is lost; the rest, with what its batch still holds, go back ahead
+        // of anything newer.
+        size_t rest = taken[i].batch && taken[i].batch->delivered < taken[i].batch->Count()
+                           ? i
+                           : i + 1;
         std::lock_guard lock(m_lockObject);
-        mEvents.insert(mEvents.begin(), std::make_move_iterator(taken.begin() + i + 1),
+        mEvents.insert(mEvents.begin(), std::make_move_iterator(taken.begin() + rest),
                        std::make_move_iterator(taken.end()));
         taken.clear();
         throw;
@@ -81,9 +115,7 @@ void NetGameMgr::DeliverTaken() {
 void NetGameMgr::Deliver(const NetEvent& e) {
     switch (e.code) {
         case Protocal::Message:
-            if (e.bytes)
-                Util::CallLuaFunction("network.onmessage", e.Slice());
-            else if (e.data)
+            if (e.data)
                 Util::CallLuaFunction("network.onmessage", e.data->ReadRemaining());
             else
                 Util::CallLuaFunction("network.onmessage", std::string());

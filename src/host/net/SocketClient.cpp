@@ -18,6 +18,9 @@ namespace {
 
 constexpr int kSocketTimeoutMs = 10000;
 constexpr int kReadsPerWake = 16;
+// A batch goes to the main thread once it holds this much, so that a flood travels in pieces
+// small enough to stay in a cache between the two threads.
+constexpr size_t kBatchBytes = 32 * 1024;
 
 void SetTimeout(asio::ip::tcp::socket& socket, int option) {
     timeval tv{kSocketTimeoutMs / 1000, 0};
@@ -64,12 +67,13 @@ SocketClient::ConnectionPtr SocketClient::CurrentClient() const {
 }
 
 bool SocketClient::IsCurrent(const Connection* conn) const {
-    std::lock_guard lock(clientLock);
-    return client.get() == conn;
+    // Asked for every read: a flag of the connection's own, not the client lock.
+    return conn->current.load(std::memory_order_acquire);
 }
 
 SocketClient::ConnectionPtr SocketClient::TakeClient() {
     std::lock_guard lock(clientLock);
+    if (client) client->current = false;
     return std::exchange(client, nullptr);
 }
 
@@ -89,7 +93,9 @@ void SocketClient::Close() {
 
 void SocketClient::Release(const Connection* conn) {
     std::lock_guard lock(clientLock);
-    if (client.get() == conn) client = nullptr;
+    if (client.get() != conn) return;
+    client->current = false;
+    client = nullptr;
 }
 
 void SocketClient::OnClosed(const ConnectionPtr& conn) {
@@ -135,6 +141,7 @@ void SocketClient::Connect(const std::string& host, int port) {
     }
     {
         std::lock_guard lock(clientLock);
+        conn->current = true;
         client = conn;
     }
     timerInfo->tick = 0;
@@ -188,7 +195,7 @@ void SocketClient::OnRead(const ConnectionPtr& conn, const std::error_code& ec, 
             if (more == asio::error::would_block || more == asio::error::try_again) break;
             if (!Consume(conn, more, m)) return;
         }
-        if (!received.empty()) NetGameMgr::AddEvents(received);
+        HandOver();
         BeginRead(conn);
     } catch (const std::exception&) {
         OnDisconnected(conn, DisType::Exception);
@@ -204,28 +211,28 @@ bool SocketClient::Consume(const ConnectionPtr& conn, const std::error_code& ec,
         OnDisconnected(conn, DisType::Disconnect);
         return false;
     }
-    OnReceive(byteBuffer.data(), n);
+    OnReceive(n);
     return true;
 }
 
-void SocketClient::OnReceive(const uint8_t* bytes, size_t length) {
-    // The complete frames of this read are copied once, together; they are queued with those
-    // of the other reads of this wake-up.
-    FrameCodec::Reassemble(memStream, bytes, length, frames, [&](std::span<const uint8_t> all) {
-        auto copy = readCopies->Copy(all);
-        for (const FrameCodec::FrameSlice& f : frames) OnReceivedMessage(copy, f);
-    });
+void SocketClient::OnReceive(size_t n) {
+    memStream.Write(byteBuffer.data(), n);
+    if (memStream.Ready() >= kBatchBytes) OnReceivedMessages(memStream.Take());
 }
 
-void SocketClient::OnReceivedMessage(const std::shared_ptr<const std::vector<uint8_t>>& bytes,
-                                     const FrameCodec::FrameSlice& frame) {
-    received.push_back(NetEvent{Protocal::Message, nullptr, bytes, frame.offset, frame.length});
+void SocketClient::OnReceivedMessages(MessageBatch::Ptr batch) {
+    if (batch) received.push_back(NetEvent{Protocal::Message, nullptr, std::move(batch)});
+}
+
+void SocketClient::HandOver() {
+    OnReceivedMessages(memStream.Take());
+    if (!received.empty()) NetGameMgr::AddEvents(received);
 }
 
 void SocketClient::OnDisconnected(const ConnectionPtr& conn, DisType dis) {
     if (conn->ended) return;
     // Messages read before the end come first.
-    if (!received.empty()) NetGameMgr::AddEvents(received);
+    HandOver();
     conn->ended = true;
     conn->connected = false;
     // Only this connection is released: a stale completion must not take down the

@@ -16,9 +16,8 @@
 #include "engine/core/Object.h"
 #include "host/net/DisType.h"
 #include "host/net/FrameCodec.h"
-#include "host/net/MemoryStream.h"
 #include "host/net/NetEvent.h"
-#include "host/net/ReadCopies.h"
+#include "host/net/ReceiveBuffer.h"
 #include "host/resources/TimerGameMgr.h"
 #include "host/resources/TimerInfo.h"
 
@@ -67,6 +66,8 @@ private:
         explicit Connection(asio::io_context& io) : socket(io) {}
         asio::ip::tcp::socket socket;
         std::atomic<bool> connected{false};
+        // It is the client's connection; changed only under the client lock.
+        std::atomic<bool> current{false};
         // The rest belongs to the io thread. `ended` makes the end of a connection raise
         // exactly one event, whichever of its close and its read completion comes first.
         bool reading = false;
@@ -88,9 +89,10 @@ private:
     void OnRead(const ConnectionPtr& conn, const std::error_code& ec, size_t n);
     // False once the connection has ended.
     bool Consume(const ConnectionPtr& conn, const std::error_code& ec, size_t n);
-    void OnReceive(const uint8_t* bytes, size_t length);
-    void OnReceivedMessage(const std::shared_ptr<const std::vector<uint8_t>>& bytes,
-                           const FrameCodec::FrameSlice& frame);
+    // The read put n bytes into byteBuffer.
+    void OnReceive(size_t n);
+    void OnReceivedMessages(MessageBatch::Ptr batch);
+    void HandOver();
     void OnClosed(const ConnectionPtr& conn);
     void OnDisconnected(const ConnectionPtr& conn, DisType dis);
     void OnConnectFailed();
@@ -103,12 +105,12 @@ private:
 
     mutable std::mutex clientLock;
     ConnectionPtr client;
-    MemoryStream memStream;
-    // The messages of one read, queued together; io thread only.
+    // Io thread only, like everything of the read path. Every read lands in the one byteBuffer,
+    // which thus stays in this thread's cache.
+    ReceiveBuffer memStream;
+    // The messages of one wake-up, queued together under one hold of the manager's lock.
     std::vector<NetEvent> received;
-    std::vector<FrameCodec::FrameSlice> frames;
     std::vector<uint8_t> byteBuffer;
-    std::shared_ptr<ReadCopies> readCopies = ReadCopies::Create();
     engine::Ref<TimerGameMgr> timerManager;
     std::shared_ptr<TimerInfo> timerInfo;
     // The current attempt connected, even if it has ended since; set by the io thread.

@@ -1,10 +1,10 @@
 #include "host/platform/Clipboard.h"
 
-#include <SDL.h>
-
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 
+#include "engine/render/Sdl.h"
 #include "host/util/Util.h"
 
 namespace host {
@@ -25,11 +25,16 @@ struct State {
     State() {
         // Without a display server to talk to, starting SDL's video would only print why not.
         if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return;
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
-        if (HasDisplay(SDL_GetCurrentVideoDriver())) {
+        try {
+            if (engine::sdl::SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
+        } catch (const std::exception& e) {
+            Util::LogWarning(std::string(e.what()) + "; the clipboard stays inside the game");
+            return;
+        }
+        if (HasDisplay(engine::sdl::SDL_GetCurrentVideoDriver())) {
             system = true;
         } else {
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            engine::sdl::SDL_QuitSubSystem(SDL_INIT_VIDEO);
         }
     }
 };
@@ -47,16 +52,17 @@ void Clipboard::SetText(const std::string& text) {
         s.local = text;
         return;
     }
-    if (SDL_SetClipboardText(text.c_str()) != 0)
-        Util::LogWarning(std::string("the clipboard refused the text: ") + SDL_GetError());
+    if (engine::sdl::SDL_SetClipboardText(text.c_str()) != 0)
+        Util::LogWarning(std::string("the clipboard refused the text: ") +
+                         engine::sdl::SDL_GetError());
 }
 
 std::string Clipboard::GetText() {
     State& s = S();
     if (!s.system) return s.local;
-    char* text = SDL_GetClipboardText();
+    char* text = engine::sdl::SDL_GetClipboardText();
     std::string result = text ? text : "";
-    SDL_free(text);
+    engine::sdl::SDL_free(text);
     return result;
 }
 

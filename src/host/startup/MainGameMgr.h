@@ -99,8 +99,10 @@ private:
     engine::Task DownloadFiles(VersionPass& pass, bool data);
     engine::Task DownloadAddFile(const std::string& name, engine::WebRequest::Expected expected,
                                  uint64_t& downloaded, uint64_t allBytes, int totalMB);
-    bool IsCachedCurrent(const std::string& name, const std::string& remoteDigest,
-                         const VersionDict& local, const VersionSizes* remoteSize) const;
+    // The names of `entries` whose cached copy is missing or differs, in their order.
+    std::vector<std::string> StaleCachedFiles(const std::vector<const VersionDict::Entry*>& entries,
+                                              const VersionDict& local,
+                                              const VersionSizes* remoteSize) const;
     void ShowLoading(bool flag);
     void ShowNewLoadingScreen();
 

@@ -50,7 +50,7 @@ bool ParseSize(const std::string& text, uint64_t& value) {
 struct MainGameMgr::VersionPass {
     VersionDict localGame, remoteGame, localData, remoteData;
     VersionSizes localGameSize, remoteGameSize, localDataSize, remoteDataSize;
-    std::string remoteGameText, remoteDataText;
+    std::string localGameText, localDataText, remoteGameText, remoteDataText;
     std::vector<std::string> gameFiles, dataFiles;
     bool listsFetched = false;
     bool dataFailed = false;
@@ -103,55 +103,76 @@ bool MainGameMgr::IsAddAssetBundle(const std::string& abname) {
     return abname.find("addast") != std::string::npos;
 }
 
-bool MainGameMgr::IsCachedCurrent(const std::string& name, const std::string& remoteDigest,
-                                  const VersionDict& local, const VersionSizes* remoteSize) const {
-    std::string path = GameConst::CachePath() + name;
-    std::error_code ec;
-    uint64_t onDisk = std::filesystem::file_size(path, ec);
-    if (ec) return false;
-    // One stat catches a file cut short or grown since it was written, which the local list
-    // would otherwise vouch for until a repair.
-    if (remoteSize) {
-        auto it = remoteSize->find(name);
-        if (it != remoteSize->end() && it->second != onDisk) return false;
+std::vector<std::string> MainGameMgr::StaleCachedFiles(
+    const std::vector<const VersionDict::Entry*>& entries, const VersionDict& local,
+    const VersionSizes* remoteSize) const {
+    // What one stat and the local list can decide; the rest needs the file's digest.
+    std::vector<bool> current(entries.size(), false);
+    std::vector<size_t> digestOf;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const auto& [name, remoteDigest] = *entries[i];
+        std::error_code ec;
+        uint64_t onDisk = std::filesystem::file_size(GameConst::CachePath() + name, ec);
+        if (ec) continue;
+        // One stat catches a file cut short or grown since it was written, which the local
+        // list would otherwise vouch for until a repair.
+        if (remoteSize) {
+            auto it = remoteSize->find(name);
+            if (it != remoteSize->end() && it->second != onDisk) continue;
+        }
+        if (const std::string* digest = local.Find(name); digest && *digest == remoteDigest) {
+            current[i] = true;
+            continue;
+        }
+        digestOf.push_back(i);
     }
-    if (const std::string* digest = local.Find(name); digest && *digest == remoteDigest)
-        return true;
-    try {
-        return Util::MD5File(path) == remoteDigest;
-    } catch (const std::exception& e) {
-        Util::LogError(e.what());
-        return false;
+    std::vector<std::string> paths;
+    for (size_t i : digestOf) paths.push_back(GameConst::CachePath() + entries[i]->first);
+    std::vector<Util::FileDigest> digests = Util::MD5Files(paths);
+    for (size_t k = 0; k < digestOf.size(); ++k) {
+        if (!digests[k].error.empty()) Util::LogError(digests[k].error);
+        current[digestOf[k]] =
+            digests[k].error.empty() && digests[k].md5 == entries[digestOf[k]]->second;
     }
+    std::vector<std::string> files;
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (!current[i]) files.push_back(entries[i]->first);
+    return files;
 }
+
 void MainGameMgr::CompareVersionFile(const VersionDict& local, const VersionDict& remote,
                                      std::vector<std::string>& files,
                                      const VersionSizes* remoteSize) {
     int addState = engine::Preferences::GetInt(kAddStateKey);
     auto* assets = facade->GetManager<AssetGameMgr>();
-    for (const auto& [name, digest] : remote.Entries()) {
+    std::vector<const VersionDict::Entry*> candidates;
+    for (const auto& entry : remote.Entries()) {
+        const std::string& name = entry.first;
         if (FilterAssetBundle(name)) continue;
         if (GameConst::OpenAddAsset && addState != 2 && IsAddAssetBundle(name)) continue;
         if (assets) assets->AddAssetFlag(name);
-        if (!IsCachedCurrent(name, digest, local, remoteSize)) files.push_back(name);
+        candidates.push_back(&entry);
     }
+    for (std::string& name : StaleCachedFiles(candidates, local, remoteSize))
+        files.push_back(std::move(name));
 }
 
 void MainGameMgr::CompareDataVersionFile(const VersionDict& local, const VersionDict& remote,
                                          std::vector<std::string>& files,
                                          const VersionSizes* remoteSize) {
-    for (const auto& [name, digest] : remote.Entries()) {
-        if (FilterAssetBundle(name)) continue;
-        if (!IsCachedCurrent(name, digest, local, remoteSize)) files.push_back(name);
-    }
+    std::vector<const VersionDict::Entry*> candidates;
+    for (const auto& entry : remote.Entries())
+        if (!FilterAssetBundle(entry.first)) candidates.push_back(&entry);
+    for (std::string& name : StaleCachedFiles(candidates, local, remoteSize))
+        files.push_back(std::move(name));
 }
 
 engine::Task MainGameMgr::FetchLists(VersionPass& pass) {
     UpdateProgress("Check game version", 1);
     std::string cache = GameConst::CachePath();
     if (Exists(cache + GameConst::FileData)) {
-        DecodeVersionFile(Util::GetFileText(cache + GameConst::FileData), pass.localGame,
-                          pass.localGameSize);
+        pass.localGameText = Util::GetFileText(cache + GameConst::FileData);
+        DecodeVersionFile(pass.localGameText, pass.localGame, pass.localGameSize);
     } else if (!Exists(cache)) {
         engine::file::CreateDirectories(cache);
     }
@@ -169,9 +190,10 @@ engine::Task MainGameMgr::FetchLists(VersionPass& pass) {
     CompareVersionFile(pass.localGame, pass.remoteGame, pass.gameFiles, &pass.remoteGameSize);
     UpdateProgress("Check config version", 1);
 
-    if (Exists(cache + GameConst::FileDataTxt))
-        DecodeVersionFile(Util::GetFileText(cache + GameConst::FileDataTxt), pass.localData,
-                          pass.localDataSize);
+    if (Exists(cache + GameConst::FileDataTxt)) {
+        pass.localDataText = Util::GetFileText(cache + GameConst::FileDataTxt);
+        DecodeVersionFile(pass.localDataText, pass.localData, pass.localDataSize);
+    }
     base = GameConst::DataResPath() + GameConst::FileDataTxt;
     TextFetch data{Util::NoCache(base), {}, {}};
     Util::Log("check data version: " + data.url);
@@ -196,6 +218,14 @@ engine::Task MainGameMgr::CheckVersion() {
         co_await engine::WaitForSeconds(kListRetrySeconds);
     }
     if (pass.gameFiles.empty() && pass.dataFiles.empty()) {
+        // Every cached file was found current, by the lists or by its digest. A repair that
+        // found nothing to fetch must still write the lists back, or every later start would
+        // digest the whole cache again; an unchanged list is not written at all.
+        std::string cache = GameConst::CachePath();
+        if (pass.localGameText != pass.remoteGameText)
+            engine::file::WriteAtomic(cache + GameConst::FileData, pass.remoteGameText);
+        if (pass.localDataText != pass.remoteDataText)
+            engine::file::WriteAtomic(cache + GameConst::FileDataTxt, pass.remoteDataText);
         UpdateVersionFinish();
         co_return;
     }

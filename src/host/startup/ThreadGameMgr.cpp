@@ -1,7 +1,10 @@
 #include "host/startup/ThreadGameMgr.h"
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <stdexcept>
+#include <system_error>
 
 #include "engine/core/Log.h"
 #include "engine/io/FileUtil.h"
@@ -94,6 +97,73 @@ void CopyPackaged(const std::string& name, const std::string& target) {
     engine::Package::StreamUrl(source, [&](std::span<const uint8_t> chunk) { out.Write(chunk); });
     out.Commit();
 }
+
+// A packaged folder is copied by a few threads at once: one thread waits on each file's
+// system call in turn, while the page cache and the disk could serve several. The files of a
+// zip package stream through its one reader, so they go one by one. Each file still appears
+// whole or not at all; `Wait` hands out the outcomes in the package's order, so progress and
+// the first failure are told exactly as a single copier would tell them.
+class Copies {
+public:
+    Copies(const std::vector<std::string>& names, const std::string& destination)
+        : names_(names),
+          destination_(destination),
+          failures_(names.size()),
+          done_(names.size(), false) {
+        bool folder = GameConst::AssetsPath().find("://") == std::string::npos;
+        unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        size_t copiers = folder ? std::min<size_t>({kMaxCopiers, cores, names.size()}) : 1;
+        // A system short of threads copies with those it could start.
+        try {
+            for (size_t i = 0; i < copiers; ++i) threads_.emplace_back([this] { Copy(); });
+        } catch (const std::system_error&) {
+            if (threads_.empty()) throw;
+        }
+    }
+    ~Copies() {
+        stop_ = true;
+        for (std::thread& t : threads_) t.join();
+    }
+
+    // Blocks until names[index] is copied (or skipped); throws the copy's failure.
+    void Wait(size_t index) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return done_[index]; });
+        if (!failures_[index].empty()) throw std::runtime_error(failures_[index]);
+    }
+
+private:
+    static constexpr size_t kMaxCopiers = 4;
+
+    // Once a copy fails, the files still unclaimed are only marked done: the failure, earlier
+    // in the order, is what Wait reports first.
+    void Copy() {
+        for (size_t i = next_++; i < names_.size(); i = next_++) {
+            std::string failure;
+            try {
+                if (!stop_ && IsExtracted(names_[i]))
+                    CopyPackaged(names_[i], destination_ + names_[i]);
+            } catch (const std::exception& e) {
+                failure = e.what();
+                stop_ = true;
+            }
+            std::lock_guard lock(mutex_);
+            failures_[i] = std::move(failure);
+            done_[i] = true;
+            changed_.notify_all();
+        }
+    }
+
+    const std::vector<std::string>& names_;
+    const std::string& destination_;
+    std::vector<std::string> failures_;
+    std::vector<bool> done_;
+    std::atomic<size_t> next_{0};
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::thread> threads_;
+};
 
 }  // namespace
 
@@ -209,15 +279,16 @@ void ThreadGameMgr::OnExtractStream(const engine::ValueList& evParams) {
     Util::Log(".oldPath=============" + source);
     Util::Log(".newPath=============" + destination);
     std::vector<std::string> names = PackagedFiles();
+    for (const std::string& name : names) {
+        if (!IsExtracted(name)) continue;
+        if (std::string why = SafePath::Refusal(name); !why.empty())
+            throw std::runtime_error("refused packaged file '" + SafePath::Printable(name) +
+                                     "': " + why);
+    }
     engine::file::CreateDirectories(destination);
+    Copies copies(names, destination);
     for (size_t i = 0; i < names.size(); ++i) {
-        const std::string& name = names[i];
-        if (IsExtracted(name)) {
-            if (std::string why = SafePath::Refusal(name); !why.empty())
-                throw std::runtime_error("refused packaged file '" + SafePath::Printable(name) +
-                                         "': " + why);
-            CopyPackaged(name, destination + name);
-        }
+        copies.Wait(i);
         OnExtractUpdate(static_cast<float>(i + 1) / static_cast<float>(names.size()));
     }
     m_SyncEvent(NotiData(Notice::EXTRACT_FINISH, {}));

@@ -27,7 +27,9 @@ GH_TYPE(OutlineEx, "OutlineEx") {
     t.Field("OutlineColor", &OutlineEx::OutlineColor);
     t.Field("OutlineWidth", &OutlineEx::OutlineWidth);
     t.Method("Setwidth", &OutlineEx::Setwidth);
-    // Scripts hold no mesh builder: from a script, ModifyMesh asks for the rebuild that runs it.
+    // With a builder of the script's, the effect rewrites that mesh; without one it asks for
+    // the rebuild that runs it on the graphic's own.
+    t.Method("ModifyMesh", &OutlineEx::ModifyScriptMesh);
     t.Method("ModifyMesh", &OutlineEx::RequestRebuild);
 }
 
@@ -35,13 +37,13 @@ std::vector<engine::UIVertex> OutlineEx::m_VetexList;
 
 namespace {
 
-// Characters per line, counted as code points the way the text mesh counts quads.
-std::vector<int> LineLengths(const std::string& text) {
+// Quads per line: rich-text tags make none, so they are not counted.
+std::vector<int> LineLengths(const std::u32string& visible) {
     std::vector<int> lengths{0};
-    for (unsigned char c : text) {
-        if (c == '\n')
+    for (char32_t c : visible) {
+        if (c == U'\n')
             lengths.push_back(0);
-        else if ((c & 0xC0) != 0x80)
+        else
             ++lengths.back();
     }
     return lengths;
@@ -59,7 +61,7 @@ void UISpacingText::ModifyMesh(engine::VertexHelper& vh) {
     int column = text->alignment % 3;  // left, centre, right
     std::vector<engine::UIVertex> stream;
     vh.GetUIVertexStream(stream);
-    std::vector<int> lengths = LineLengths(text->GetText());
+    std::vector<int> lengths = LineLengths(text->VisibleCharacters());
     int count = static_cast<int>(stream.size());
     // Line ranges are inclusive; a line's quads include its line feed, and the last line, which
     // has none, counts one quad more in its span so that every line aligns alike.
@@ -115,6 +117,10 @@ void OutlineEx::Awake() {
 
 void OutlineEx::RequestRebuild() {
     if (engine::Graphic* g = graphic()) g->SetVerticesDirty();
+}
+
+void OutlineEx::ModifyScriptMesh(engine::ScriptVertexHelper* vh) {
+    if (vh) ModifyMesh(vh->mesh);
 }
 
 void OutlineEx::Setwidth(float width) {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/ui/Graphic.h"
+#include "engine/ui/ScriptVertexHelper.h"
 
 namespace host {
 
@@ -44,6 +45,7 @@ public:
     void Setwidth(float width);
     void RequestRebuild();
     void ModifyMesh(engine::VertexHelper& vh) override;
+    void ModifyScriptMesh(engine::ScriptVertexHelper* vh);
 
 protected:
     void Awake() override;

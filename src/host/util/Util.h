@@ -125,6 +125,12 @@ public:
     // Constant memory whatever the file size. Throws std::runtime_error
     // "md5file() fail, error:" + reason.
     static std::string MD5File(const std::string& file);
+    // MD5File of each file, a few at a time; a file that cannot be read has its error instead.
+    struct FileDigest {
+        std::string md5;
+        std::string error;
+    };
+    static std::vector<FileDigest> MD5Files(const std::vector<std::string>& files);
     static std::string HEX(const std::vector<uint8_t>& bytes);
     // SHA-1 of data immediately followed by suffix (not HMAC); the raw 20 bytes.
     static std::vector<uint8_t> SHA1(const std::string& data, const std::string& suffix);

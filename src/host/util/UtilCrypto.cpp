@@ -5,12 +5,16 @@
 #include <openssl/rand.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <memory>
 #include <random>
 #include <stdexcept>
 #include <string_view>
+#include <system_error>
+#include <thread>
 
 #include "host/util/Util.h"
 
@@ -97,6 +101,35 @@ std::string Util::MD5File(const std::string& file) {
     unsigned int len = 0;
     if (!EVP_DigestFinal_ex(ctx.get(), digest, &len)) ThrowCryptoError("digest failed");
     return Hex(digest, len);
+}
+
+// One thread digests at the speed of one core, while the page cache and a flash disk serve
+// several readers as fast as one; a few threads make a repair pass over many files that much
+// shorter.
+std::vector<Util::FileDigest> Util::MD5Files(const std::vector<std::string>& files) {
+    constexpr std::size_t kMaxDigesters = 4;
+    std::vector<FileDigest> digests(files.size());
+    std::atomic<std::size_t> next{0};
+    auto digest = [&] {
+        for (std::size_t i = next++; i < files.size(); i = next++) {
+            try {
+                digests[i].md5 = MD5File(files[i]);
+            } catch (const std::exception& e) {
+                digests[i].error = e.what();
+            }
+        }
+    };
+    std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    std::size_t helpers = std::min({kMaxDigesters, cores, files.size()});
+    std::vector<std::thread> threads;
+    // A system short of threads digests with those it could start, this one at least.
+    try {
+        for (std::size_t i = 1; i < helpers; ++i) threads.emplace_back(digest);
+    } catch (const std::system_error&) {
+    }
+    digest();
+    for (std::thread& t : threads) t.join();
+    return digests;
 }
 
 std::string Util::HEX(const std::vector<uint8_t>& bytes) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -322,9 +323,80 @@ TEST_F(TweenTest, RotationTakesTheShortWayUnlessToldOtherwise) {
     EXPECT_NEAR(node->localEulerAngles.z, 180, 1e-3);
 }
 
+// Every shortcut moves its own property half way by the middle and leaves the rest alone.
+// Nodes start at (1, 2, 3) with scale (1, 2, 3), rectangles at (1, 2) with size (1, 2), the
+// graphic white; every end value is 10 (or 10 on every axis).
+TEST_F(TweenTest, ShortcutsMoveTheirPropertyAndNothingElse) {
+    struct Case {
+        const char* name;
+        std::function<Tweener*(Node*, RectTransform*, Image*)> make;
+        std::function<std::vector<float>(Node*, RectTransform*, Image*)> read;
+        std::vector<float> halfway;
+    };
+    auto position = [](Node* n, RectTransform*, Image*) {
+        Vector3 p = RectTransform::LocalPositionOf(n);
+        return std::vector<float>{p.x, p.y, p.z};
+    };
+    auto scale = [](Node* n, RectTransform*, Image*) {
+        return std::vector<float>{n->localScale.x, n->localScale.y, n->localScale.z};
+    };
+    auto rect = [](Node*, RectTransform* r, Image*) {
+        return std::vector<float>{r->anchoredPosition.x, r->anchoredPosition.y, r->sizeDelta.x,
+                                  r->sizeDelta.y};
+    };
+    auto colour = [](Node*, RectTransform*, Image* g) {
+        return std::vector<float>{g->color.r, g->color.g, g->color.b, g->color.a};
+    };
+    const Vector3 ten{10, 10, 10};
+    const Case cases[] = {
+        {"DOMove", [&](Node* n, auto, auto) { return DOMove(n, ten, 1); }, position, {5.5f, 6, 6.5f}},
+        {"DOMoveX", [](Node* n, auto, auto) { return DOMoveX(n, 10, 1); }, position, {5.5f, 2, 3}},
+        {"DOMoveY", [](Node* n, auto, auto) { return DOMoveY(n, 10, 1); }, position, {1, 6, 3}},
+        {"DOMoveZ", [](Node* n, auto, auto) { return DOMoveZ(n, 10, 1); }, position, {1, 2, 6.5f}},
+        {"DOLocalMove", [&](Node* n, auto, auto) { return DOLocalMove(n, ten, 1); }, position,
+         {5.5f, 6, 6.5f}},
+        {"DOLocalMoveX", [](Node* n, auto, auto) { return DOLocalMoveX(n, 10, 1); }, position,
+         {5.5f, 2, 3}},
+        {"DOLocalMoveY", [](Node* n, auto, auto) { return DOLocalMoveY(n, 10, 1); }, position,
+         {1, 6, 3}},
+        {"DOScale", [](Node* n, auto, auto) { return DOScale(n, 10.0f, 1); }, scale, {5.5f, 6, 6.5f}},
+        {"DOScaleX", [](Node* n, auto, auto) { return DOScaleX(n, 10, 1); }, scale, {5.5f, 2, 3}},
+        {"DOScaleY", [](Node* n, auto, auto) { return DOScaleY(n, 10, 1); }, scale, {1, 6, 3}},
+        {"DOAnchorPos", [](auto, RectTransform* r, auto) { return DOAnchorPos(r, {10, 10}, 1); },
+         rect, {5.5f, 6, 1, 2}},
+        {"DOAnchorPosX", [](auto, RectTransform* r, auto) { return DOAnchorPosX(r, 10, 1); }, rect,
+         {5.5f, 2, 1, 2}},
+        {"DOAnchorPosY", [](auto, RectTransform* r, auto) { return DOAnchorPosY(r, 10, 1); }, rect,
+         {1, 6, 1, 2}},
+        {"DOSizeDelta", [](auto, RectTransform* r, auto) { return DOSizeDelta(r, {10, 10}, 1); },
+         rect, {1, 2, 5.5f, 6}},
+        {"DOColor", [](auto, auto, Image* g) { return DOColor(g, {0, 0, 0, 0}, 1); }, colour,
+         {0.5f, 0.5f, 0.5f, 0.5f}},
+        {"DOFade", [](auto, auto, Image* g) { return DOFade(g, 0, 1); }, colour, {1, 1, 1, 0.5f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Node* node = Node::Create("n", nullptr, &engine);
+        Node* ui = Node::Create("ui", nullptr, &engine);
+        auto* r = ui->AddComponent<RectTransform>();
+        auto* image = ui->AddComponent<Image>();
+        node->localPosition = {1, 2, 3};
+        node->localScale = {1, 2, 3};
+        r->anchoredPosition = {1, 2};
+        r->sizeDelta = {1, 2};
+        c.make(node, r, image)->SetEase(Ease::Linear);
+        Run(0.5f);
+        std::vector<float> seen = c.read(node, r, image);
+        for (size_t i = 0; i < seen.size(); ++i) EXPECT_NEAR(seen[i], c.halfway[i], 1e-4) << i;
+        Object::DestroyImmediate(node);
+        Object::DestroyImmediate(ui);
+    }
+}
+
 TEST_F(TweenTest, PathsMoveAtConstantSpeedAndLookAhead) {
     Node* node = Node::Create("n");
-    PathTween* p = DOLocalPath(node, {{100, 0, 0}, {100, 100, 0}}, 2);
+    PathTween* p =
+        DOLocalPath(node, {{100, 0, 0}, {100, 100, 0}}, 2, PathType::Linear, PathMode::Sidescroller2D);
     p->SetEase(Ease::Linear);
     LookAlongPath(p, node, 0.01f);
     Run(0.5f);

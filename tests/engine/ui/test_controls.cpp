@@ -9,7 +9,8 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/ContentSizeFitter.h"
+#include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/Selectable.h"
 
 namespace engine {
@@ -94,7 +95,7 @@ TEST_F(ControlsTest, LayoutGroupsPlaceChildrenAndFittersSizeToThem) {
         << "fitted: B's own height counts, its wish only where height is controlled";
 
     Node* grid = Build(R"({"name": "Grid", "rect": {"sizeDelta": [230, 300]},
-        "components": [{"type": "GridLayoutGroup", "fields": {"cellSize": [100, 50], "cellSpacing": [10, 5]}}],
+        "components": [{"type": "GridLayoutGroup", "fields": {"cellSize": [100, 50], "spacing": [10, 5]}}],
         "children": [{"name": "1", "rect": {}}, {"name": "2", "rect": {}}, {"name": "3", "rect": {}}]})",
                        root);
     Frame();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -8,6 +9,7 @@
 
 #include "host/net/ByteBuffer.h"
 #include "host/net/FrameCodec.h"
+#include "host/net/ReceiveBuffer.h"
 
 namespace {
 
@@ -120,30 +122,49 @@ TEST(FrameCodec, FramesCarryABigEndianLengthAndRefuseWhatDoesNotFit) {
     EXPECT_THROW(host::FrameCodec::Encode(Bytes(65536)), std::length_error);
 }
 
-TEST(FrameCodec, ReassemblyKeepsOnlyThePartialFrame) {
-    host::MemoryStream mem;
-    std::vector<host::FrameCodec::FrameSlice> frames;
+TEST(ReceiveBuffer, KeepsOnlyThePartialFrameAcrossReadsAndBatches) {
+    host::ReceiveBuffer mem;
     std::vector<Bytes> bodies;
-    auto feed = [&](const Bytes& bytes) {
-        host::FrameCodec::Reassemble(
-            mem, bytes.data(), bytes.size(), frames, [&](std::span<const uint8_t> all) {
-                for (const auto& f : frames)
-                    bodies.emplace_back(all.begin() + f.offset, all.begin() + f.offset + f.length);
-            });
+    auto held = [&] { return Bytes(mem.Held().begin(), mem.Held().end()); };
+    auto feed = [&](const Bytes& bytes) { mem.Write(bytes.data(), bytes.size()); };
+    auto take = [&] {
+        if (host::MessageBatch::Ptr batch = mem.Take())
+            for (size_t i = 0; i < batch->Count(); ++i)
+                bodies.emplace_back(batch->Body(i).begin(), batch->Body(i).end());
     };
     feed({0, 2, 'a', 'b', 0, 3, 'c'});
+    EXPECT_EQ(mem.Ready(), 4u);
+    take();
     EXPECT_EQ(bodies, (std::vector<Bytes>{{'a', 'b'}}));
-    EXPECT_EQ(mem.Bytes(), (Bytes{0, 3, 'c'})) << "only the partial frame is held";
+    EXPECT_EQ(held(), (Bytes{0, 3, 'c'})) << "only the partial frame is held";
+    EXPECT_EQ(mem.Take(), nullptr) << "nothing complete, nothing to hand over";
     feed({'d', 'e', 0});
-    EXPECT_EQ(bodies.size(), 2u);
-    EXPECT_EQ(bodies[1], (Bytes{'c', 'd', 'e'})) << "completed from the bytes held over";
-    EXPECT_EQ(mem.Bytes(), (Bytes{0}));
     feed({0});
-    EXPECT_EQ(bodies.size(), 2u) << "an empty frame waits for a third byte";
+    EXPECT_EQ(mem.Ready(), 5u) << "an empty frame waits for a third byte";
     feed({0, 0});
-    EXPECT_EQ(bodies.size(), 3u);
-    EXPECT_EQ(bodies[2], Bytes{});
-    EXPECT_EQ(mem.Bytes(), (Bytes{0, 0}));
+    take();
+    EXPECT_EQ(bodies, (std::vector<Bytes>{{'a', 'b'}, {'c', 'd', 'e'}, {}}))
+        << "completed from the bytes held over, across reads taken together";
+    EXPECT_EQ(held(), (Bytes{0, 0}));
+
+    // A body longer than a batch's room grows it and still arrives whole.
+    Bytes large(65535);
+    for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<uint8_t>(i * 7);
+    Bytes frame = host::FrameCodec::Encode(large);
+    feed(Bytes(frame.begin(), frame.begin() + 3));
+    for (size_t at = 3; at < frame.size(); at += 8192)
+        feed(Bytes(frame.begin() + static_cast<ptrdiff_t>(at),
+                   frame.begin() + static_cast<ptrdiff_t>(std::min(at + 8192, frame.size()))));
+    feed({7});
+    take();
+    ASSERT_EQ(bodies.size(), 5u);
+    EXPECT_EQ(bodies[3], Bytes{}) << "the empty frame held before is completed first";
+    EXPECT_EQ(bodies[4], large);
+    EXPECT_EQ(held(), (Bytes{7}));
+
+    mem.Clear();
+    EXPECT_TRUE(mem.Held().empty());
+    EXPECT_EQ(mem.Take(), nullptr);
 }
 
 }  // namespace

@@ -118,4 +118,25 @@ TEST_F(SocketFraming, AReconnectNeverSeesBytesLeftFromTheConnectionBefore) {
     EXPECT_EQ(Body(1), "new");
 }
 
+TEST_F(SocketFraming, AHandlerFailingAmongMessagesReadTogetherLosesOnlyItsOwn) {
+    Lua(R"(
+        local deliver = network.onmessage
+        function network.onmessage(b)
+            if b == "boom" then error("handler broke") end
+            deliver(b)
+        end
+    )");
+    LoopbackPeer peer;
+    ConnectTo(peer);
+    // One write, so the four frames are read and handed over together.
+    peer.Write(Concat({Frame({'a'}), Frame({'b', 'o', 'o', 'm'}), Frame({'b', 'b'}),
+                       Frame({'c', 'c', 'c'})}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    Step();
+    EXPECT_EQ(Events(), "connected,message 1") << "the failure ends the frame's delivery";
+    Step();
+    EXPECT_EQ(Events(), "connected,message 1,message 2,message 3")
+        << "the rest follow in order, and the failed one is not tried again";
+}
+
 }  // namespace

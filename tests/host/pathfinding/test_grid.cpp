@@ -48,12 +48,12 @@ TEST(Grid, RoutesAcrossOpenGroundFollowTheRules) {
                 if (inside && map % 10 == 9 && x == end.X && y != end.Y)
                     grid.SetCellCost({x, y}, 2.0f);  // not open after all: searched
                 else if (!inside && surrounded)
-                    grid.SetCellCost({x, y}, blocked(rng) ? Grid::kInfinity
-                                                          : static_cast<float>(cost(rng)));
+                    grid.SetCellCost(
+                        {x, y}, blocked(rng) ? Grid::kInfinity : static_cast<float>(cost(rng)));
             }
-        EXPECT_EQ(grid.GetPath(start, end, pattern),
-                  gridtest::SortedListSearch(grid.Weights(), grid.DimX, grid.DimY, start, end,
-                                             pattern))
+        EXPECT_EQ(
+            grid.GetPath(start, end, pattern),
+            gridtest::SortedListSearch(grid.Weights(), grid.DimX, grid.DimY, start, end, pattern))
             << "map " << map << " from " << start.ToString() << " to " << end.ToString();
     }
 }
@@ -85,6 +85,29 @@ TEST(Grid, OtherMovementPatternsFollowTheSameRules) {
                                                  pattern))
                 << "diagonal " << diagonal << ", map " << map;
         }
+    }
+}
+
+// One grid searched again and again while cells are blocked, unblocked and weighted in between,
+// starting from a grid where nothing may be entered: what a search may enter must follow every
+// change, at the edges of the grid as inside it, for one-cell steps and for leaps.
+TEST(Grid, SearchesFollowEveryChangeOfWhatMayBeEntered) {
+    std::mt19937 rng(7);
+    const std::vector<Offset> steps = {{-1, 0, 1.0f}, {0, -1, 1.0f}, {1, 0, 1.0f}, {0, 1, 1.0f}};
+    const std::vector<Offset> leaps = {{0, 1, 1.0f}, {2, 0, 2.0f}, {-1, 0, 1.0f}, {0, -3, 3.0f}};
+    Grid grid(13, 9, Grid::kInfinity);
+    std::uniform_int_distribution<int> px(0, grid.DimX - 1), py(0, grid.DimY - 1), cost(0, 3);
+    for (int round = 0; round < 400; ++round) {
+        for (int change = 0; change < 12; ++change) {
+            const int c = cost(rng);
+            grid.SetCellCost({px(rng), py(rng)}, c == 0 ? Grid::kInfinity : static_cast<float>(c));
+        }
+        const Position start{px(rng), py(rng)}, end{px(rng), py(rng)};
+        for (const auto* pattern : {&steps, &leaps})
+            ASSERT_EQ(grid.GetPath(start, end, *pattern),
+                      gridtest::SortedListSearch(grid.Weights(), grid.DimX, grid.DimY, start, end,
+                                                 *pattern))
+                << "round " << round << " from " << start.ToString() << " to " << end.ToString();
     }
 }
 

@@ -387,6 +387,41 @@ TEST_F(WorkerTest, CopiesBundlesAndTextsAndReportsEachFile) {
     EXPECT_FALSE(fs::exists(dest_ + "d.txt"));
 }
 
+// Files are copied several at a time; what the callback hears must still read as one copier
+// going through the package in order: every file before the one that failed reported, then the
+// failure naming it, and nothing half-copied left behind.
+TEST_F(WorkerTest, AFailedCopyIsToldInThePackagesOrderAfterTheFilesBeforeIt) {
+    constexpr int kFiles = 40, kBlocked = 23;
+    auto name = [](int i) {
+        return "f" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".txt";
+    };
+    for (int i = 0; i < kFiles; ++i)
+        Write(root_ / "assets/ResFiles" / name(i), std::string(20000 + i, 'a' + i % 26));
+    // A folder where the file should go cannot be replaced by it.
+    fs::create_directories(fs::path(dest_) / name(kBlocked) / "in-the-way");
+    UsePackage();
+    auto* worker = NewWorker();
+    Heard heard;
+    worker->AddEvent(Job(host::Notice::EXTRACT_STREAM, {"", dest_}), heard.Callback("f"));
+    engine_.Step(1.0f / 30);
+    std::vector<std::string> expected;
+    for (int i = 0; i < kBlocked; ++i)
+        expected.push_back("f:ExtractUpdate:" +
+                           std::to_string(((i + 1) * 300 + kFiles / 2) / kFiles));
+    expected.push_back("f:ExtractFailed");
+    std::vector<std::string> records;
+    for (int i = 0; i < 2000 && records.size() < expected.size(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::lock_guard lock(heard.mutex);
+        records = heard.records;
+    }
+    EXPECT_EQ(records, expected);
+    for (int i = 0; i < kBlocked; ++i)
+        EXPECT_EQ(engine::file::ReadText(dest_ + name(i)), std::string(20000 + i, 'a' + i % 26));
+    for (const auto& entry : fs::recursive_directory_iterator(dest_))
+        EXPECT_FALSE(entry.path().string().ends_with(".part")) << entry.path();
+}
+
 TEST_F(WorkerTest, JobsRunInOrderAndTheLatestCallbackHearsThemAll) {
     UsePackage();  // an empty folder: no progress, only the end
     auto* worker = NewWorker();

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "UiTestSupport.h"
+#include "engine/lua/LuaState.h"
+#include "engine/lua/LuaTestSupport.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Shadow.h"
 #include "engine/ui/Text.h"
@@ -138,9 +140,18 @@ TEST_F(MeshEffects, SpacingKeepsEachLinesAlignment) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(CharacterShifts(Label("abc", c.alignment, effect), 0, 3), c.shifts);
-        // The same line between others: "xy\n" takes quads 0 to 2, "abc" starts at quad 3.
-        EXPECT_EQ(CharacterShifts(Label("xy\nabc\nwxyz", c.alignment, effect), 3, 3), c.shifts);
+        // The line alone, and between others: "xy\n" takes quads 0 to 2, so "abc" starts at
+        // quad 3. Rich-text tags make no quads and count for nothing.
+        const std::pair<const char*, int> texts[] = {
+            {"abc", 0},
+            {"xy\nabc\nwxyz", 3},
+            {"<color=red>a</color>b<size=30>c</size>", 0},
+            {"<b>xy</b>\n<i>abc</i>\nw<color=#00ff00>xyz</color>", 3},
+        };
+        for (const auto& [text, first] : texts) {
+            SCOPED_TRACE(text);
+            EXPECT_EQ(CharacterShifts(Label(text, c.alignment, effect), first, 3), c.shifts);
+        }
     }
     EXPECT_EQ(CharacterShifts(Label("ab", 1, effect), 0, 2), (std::vector<float>{-5, 5}))
         << "an even count centres on the gap";
@@ -208,6 +219,75 @@ TEST_F(MeshEffects, OutlineGrowsGlyphsAndPacksItsDataForTheShader) {
     outline->Setwidth(3);
     EXPECT_EQ(outline->OutlineWidth, 3);
     EXPECT_EQ(label->RebuildRequests(), requests + 1);
+}
+
+TEST_F(MeshEffects, OutlineFollowsTheVisibleGlyphsOfRichText) {
+    const std::pair<const char*, size_t> cases[] = {
+        {"<color=red>H</color>i", 2},
+        {"<size=40>A</size><b>b</b><i>c</i>", 3},
+        {"<color=#0000ffff>x</color>\n<b>y</b>", 3},  // the line feed's quad is outlined too
+    };
+    for (const auto& [text, quads] : cases) {
+        SCOPED_TRACE(text);
+        engine::Text* label = Label(text, 4, R"(, {"type": "OutlineEx", "fields": {"OutlineWidth": 2}})");
+        auto* outline = label->GetComponent<host::OutlineEx>();
+        outline->SetEnabled(false);
+        VertexHelper plain, grown;
+        label->BuildMesh(plain);
+        outline->SetEnabled(true);
+        label->BuildMesh(grown);
+        ASSERT_EQ(plain.QuadCount(), static_cast<int>(quads));
+        std::vector<UIVertex> after;
+        grown.GetUIVertexStream(after);
+        ASSERT_EQ(after.size(), 6 * quads);
+        for (size_t q = 0; q < quads; ++q) {
+            // Each glyph keeps its own atlas rectangle and its tag's colour.
+            const UIVertex& tl = plain.vertices[4 * q];
+            const UIVertex& br = plain.vertices[4 * q + 2];
+            for (size_t k = 0; k < 6; ++k) {
+                const UIVertex& v = after[6 * q + k];
+                EXPECT_EQ(v.uv1, (engine::Vector2{tl.uv.x, br.uv.y}));
+                EXPECT_EQ(v.uv2, (engine::Vector2{br.uv.x, tl.uv.y}));
+                EXPECT_EQ(v.color, tl.color);
+            }
+        }
+    }
+}
+
+// A script's own 20 × 20 quad, handed to the effect: the builder it gave comes back as the
+// outlined triangle stream, and the effect's graphic is not asked to rebuild for it.
+TEST_F(MeshEffects, ScriptsOutlineAMeshOfTheirOwn) {
+    engine::Text* label = Label("H", 4, R"(, {"type": "OutlineEx",
+        "fields": {"OutlineColor": [0, 1, 0.5, 0.25], "OutlineWidth": 2}})");
+    int requests = label->RebuildRequests();
+    luatest::MemorySource source;
+    engine::lua::LuaState state(&source);
+    state.Bind();
+    state.DoString(R"(
+        local outline = engine.Scene.Find('Root/L'):GetComponent('OutlineEx')
+        vh = engine.VertexHelper.New()
+        local white = Color.New(1, 1, 1, 1)
+        vh:AddVert(Vector3.New(-10, 10, 0), white, Vector2.New(0, 1))
+        vh:AddVert(Vector3.New(10, 10, 0), white, Vector2.New(1, 1))
+        vh:AddVert(Vector3.New(10, -10, 0), white, Vector2.New(1, 0))
+        vh:AddVert(Vector3.New(-10, -10, 0), white, Vector2.New(0, 0))
+        vh:AddTriangle(0, 1, 2)
+        vh:AddTriangle(2, 3, 0)
+        outline:ModifyMesh(vh)
+        assert(vh.currentVertCount == 6 and vh.currentIndexCount == 6)
+        local p = vh:GetPosition(0)
+        assert(p.x == -12 and p.y == 12, 'the corner moved out by the width')
+        local uv = vh:GetUV(0, 0)
+        assert(math.abs(uv.x + 0.1) < 1e-5 and math.abs(uv.y - 1.1) < 1e-5)
+        assert(vh:GetUV(1, 1) == Vector2.New(0, 0) and vh:GetUV(1, 2) == Vector2.New(1, 1))
+        assert(vh:GetUV(2, 3) == Vector2.New(0, 1) and vh:GetNormal(2).z == 2)
+        assert(vh:GetTangent(3).w == 0.25)
+        assert(not pcall(vh.AddTriangle, vh, 0, 1, 6), 'no such vertex')
+        assert(not pcall(vh.GetPosition, vh, 6))
+        outline:ModifyMesh()
+    )",
+                   "outline.lua");
+    EXPECT_EQ(label->RebuildRequests(), requests + 1) << "only the call without a builder asks";
 }
 
 TEST_F(MeshEffects, EffectsRunInComponentOrderAndDisabledOnesAreSkipped) {

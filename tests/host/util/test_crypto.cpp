@@ -74,6 +74,31 @@ TEST(UtilDigest, Md5FileErrorsNameTheCause) {
     }
 }
 
+// Digested several at a time, yet each answer stays beside its own file: sizes differ so that
+// the threads finish out of order, and an unreadable file in the middle spoils only its own.
+TEST(UtilDigest, Md5FilesAnswersEachFileInItsPlace) {
+    TempDir dir;
+    std::vector<std::string> files, contents;
+    for (int i = 0; i < 24; ++i) {
+        contents.push_back(std::string((i % 5) * 300000 + i, static_cast<char>('a' + i)));
+        files.push_back(i == 13 ? dir.File("missing")
+                                : dir.Write("f" + std::to_string(i), Bytes(contents.back())));
+    }
+    std::vector<Util::FileDigest> digests = Util::MD5Files(files);
+    ASSERT_EQ(digests.size(), files.size());
+    for (size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(files[i]);
+        if (i == 13) {
+            EXPECT_EQ(digests[i].md5, "");
+            EXPECT_NE(digests[i].error.find(std::strerror(ENOENT)), std::string::npos);
+        } else {
+            EXPECT_EQ(digests[i].md5, Util::MD5(contents[i]));
+            EXPECT_EQ(digests[i].error, "");
+        }
+    }
+    EXPECT_TRUE(Util::MD5Files({}).empty());
+}
+
 const std::string kDigits = "0123456789";
 const std::string kLower = "abcdefghijklmnopqrstuvwxyz";
 const std::string kUpper = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";

@@ -1,0 +1,87 @@
+#include "host/net/ReceiveBuffer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace host {
+namespace {
+
+// A batch's memory was last read by the main thread's core. Ordinary stores would first fetch
+// every line back from that core's cache, which costs more than the read that fills it;
+// streaming stores write past the caches without fetching anything.
+void CopyPastCaches(uint8_t* to, const uint8_t* from, size_t n) {
+#if defined(__SSE2__)
+    size_t head = (16 - reinterpret_cast<uintptr_t>(to) % 16) % 16;
+    if (n < head + 256) {
+        std::memcpy(to, from, n);
+        return;
+    }
+    std::memcpy(to, from, head);
+    to += head;
+    from += head;
+    n -= head;
+    for (; n >= 16; n -= 16, to += 16, from += 16)
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+    std::memcpy(to, from, n);
+    // Streaming stores are not ordered with the others: they must all be visible before the
+    // lock that hands the batch over.
+    _mm_sfence();
+#else
+    std::memcpy(to, from, n);
+#endif
+}
+
+}  // namespace
+
+ReceiveBuffer::ReceiveBuffer() : pool_(MessageBatch::Pool::Create()), current_(pool_->Take()) {}
+
+void ReceiveBuffer::Reserve(MessageBatch& batch, size_t n) {
+    // Grown, never shrunk: a kept batch is filled again without touching the allocator, and
+    // resize's zeroing is paid once per growth, not per read.
+    if (batch.bytes.size() < n) batch.bytes.resize(std::max(n, batch.bytes.size() * 2));
+}
+
+void ReceiveBuffer::Write(const uint8_t* bytes, size_t n) {
+    MessageBatch& batch = *current_;
+    Reserve(batch, end_ + n);
+    // The headers are read where they are still in this core's cache: in the new bytes, or,
+    // for the first, possibly in the partial frame held.
+    const uint8_t* held = batch.bytes.data();
+    auto at = [&](size_t p) { return p < end_ ? held[p] : bytes[p - end_]; };
+    size_t size = end_ + n;
+    size_t cut = cut_;
+    while (size - cut > FrameCodec::kHeader) {
+        size_t body = static_cast<size_t>(at(cut)) << 8 | at(cut + 1);
+        if (size - cut - FrameCodec::kHeader < body) break;
+        batch.frames.push_back({static_cast<uint32_t>(cut + FrameCodec::kHeader),
+                                static_cast<uint32_t>(body)});
+        cut += FrameCodec::kHeader + body;
+    }
+    CopyPastCaches(batch.bytes.data() + end_, bytes, n);
+    end_ = size;
+    cut_ = cut;
+}
+
+MessageBatch::Ptr ReceiveBuffer::Take() {
+    if (current_->frames.empty()) return nullptr;
+    MessageBatch::Ptr next = pool_->Take();
+    size_t held = end_ - cut_;
+    Reserve(*next, held);
+    if (held) std::memcpy(next->bytes.data(), current_->bytes.data() + cut_, held);
+    std::swap(current_, next);
+    cut_ = 0;
+    end_ = held;
+    return next;
+}
+
+void ReceiveBuffer::Clear() {
+    current_->frames.clear();
+    cut_ = end_ = 0;
+}
+
+}  // namespace host
