@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -47,6 +48,9 @@ struct PropertyInfo {
     void (*getStruct)(const PropertyInfo& p, Object* self, float* out) = nullptr;
     void (*setStruct)(const PropertyInfo& p, Object* self, const float* in) = nullptr;
     alignas(std::max_align_t) unsigned char structTarget[4 * sizeof(void*)] = {};
+    // The accessors are a data member's plain read and write: no code of the type runs, so
+    // they may be used where nothing may call back into scripts.
+    bool structField = false;
 };
 
 // One callable signature of an operation.
@@ -71,7 +75,9 @@ struct PlainResult {
     Kind kind = Kind::None;
     bool boolean = false;
     double number = 0;
-    Value value;
+    // Made only for results of that kind: most plain calls give numbers and booleans, and
+    // building and dropping an empty value costs them measurably.
+    std::optional<Value> value;
 };
 using PlainThunk = void (*)(const OverloadInfo& overload, Object* self, const PlainArg* args,
                             PlainResult& out);
@@ -287,28 +293,33 @@ template <class A>
 constexpr bool kPlain = std::is_arithmetic_v<Bare<A>> || std::is_same_v<Bare<A>, std::string> ||
                         std::is_same_v<Bare<A>, std::string_view>;
 
+// Kept out of line, so that the conversions below stay small enough to inline into a call.
+[[noreturn, gnu::noinline, gnu::cold]] inline void WrongPlainKind(const char* what) {
+    throw std::invalid_argument(what);
+}
+
 template <class A>
 auto FromPlain(const PlainArg& a, size_t index) {
     using B = Bare<A>;
     using K = PlainArg::Kind;
     if constexpr (std::is_same_v<B, bool>) {
-        if (a.kind != K::Boolean) throw std::invalid_argument("expected a boolean");
+        if (a.kind != K::Boolean) WrongPlainKind("expected a boolean");
         return a.boolean;
     } else if constexpr (std::is_integral_v<B>) {
-        if (a.kind != K::Number) throw std::invalid_argument("expected an integer");
+        if (a.kind != K::Number) WrongPlainKind("expected an integer");
         try {
             return CheckedInteger<B>(a.number);
         } catch (const std::invalid_argument& e) {
             throw ArgumentError(index, e.what());
         }
     } else if constexpr (std::is_arithmetic_v<B>) {
-        if (a.kind != K::Number) throw std::invalid_argument("expected a number");
+        if (a.kind != K::Number) WrongPlainKind("expected a number");
         return static_cast<B>(a.number);
     } else if constexpr (std::is_same_v<B, std::string_view>) {
-        if (a.kind != K::Text) throw std::invalid_argument("expected a string");
+        if (a.kind != K::Text) WrongPlainKind("expected a string");
         return std::string_view(a.text, a.size);
     } else {
-        if (a.kind != K::Text) throw std::invalid_argument("expected a string");
+        if (a.kind != K::Text) WrongPlainKind("expected a string");
         return std::string(a.text, a.size);
     }
 }
@@ -520,6 +531,7 @@ public:
             p.structKind = StructOf<Bare<F>>::kKind;
             p.getStruct = &detail::FieldGetStruct<T, F, C>;
             if constexpr (!std::is_const_v<F>) p.setStruct = &detail::FieldSetStruct<T, F, C>;
+            p.structField = true;
         }
         info_.properties.push_back(std::move(p));
         return *this;

@@ -415,7 +415,7 @@ int CallPlain(lua_State* L, const OverloadInfo& overload, Object* self, int firs
                 lua_pushnumber(L, result.number);
                 return 1;
             case PlainResult::Kind::Other:
-                PushValue(L, result.value);
+                PushValue(L, *result.value);
                 return 1;
         }
         return 0;
@@ -479,34 +479,41 @@ int CallMethod(lua_State* L) {
 }
 
 // Operations with one plain signature: straight to it, the general path only to explain a
-// call that does not fit. One upvalue, a PlainBinding, since every upvalue read costs.
+// call that does not fit. One upvalue, a PlainBinding holding what the call needs, since
+// every upvalue read and every indirection costs.
 struct PlainBinding {
     const MethodInfo* method;
     const TypeInfo* owner;
+    const OverloadInfo* overload;
+    int want;  // the number of parameters
 };
 
 int CallPlainMethod(lua_State* L) {
     const auto* b = static_cast<const PlainBinding*>(lua_touserdata(L, lua_upvalueindex(1)));
-    const MethodInfo* method = b->method;
-    const OverloadInfo& overload = method->overloads[0];
     int top = lua_gettop(L);
-    int want = static_cast<int>(overload.parameterTypes.size());
-    int first = 1;
-    std::shared_ptr<Object> self;
-    if (!method->isStatic) {
-        self = Self(L, b->owner, method->name);
-        first = 2;
-    } else if (top == want + 1 && lua_type(L, 1) == LUA_TTABLE &&
-               (MarkedType(L, 1, &kTypeMark) == b->owner ||
-                MarkedType(L, 1, &kStandInMark) == b->owner)) {
-        first = 2;  // Class:Operation() or Class.Instance:Operation()
-    }
-    if (top - first + 1 == want && want <= kMaxArgs) {
-        int done = CallPlain(L, overload, self.get(), first, top, b->owner, method->name);
+    if (top == b->want + 1) {
+        std::shared_ptr<Object> self = Self(L, b->owner, b->method->name);
+        int done = CallPlain(L, *b->overload, self.get(), 2, top, b->owner, b->method->name);
         if (done >= 0) return done;
     }
-    self.reset();
-    return CallGeneral(L, method, b->owner);
+    return CallGeneral(L, b->method, b->owner);
+}
+
+// The same for a static operation, which has no instance to hold.
+int CallStaticPlainMethod(lua_State* L) {
+    const auto* b = static_cast<const PlainBinding*>(lua_touserdata(L, lua_upvalueindex(1)));
+    int top = lua_gettop(L);
+    int first = 1;
+    if (top != b->want) {
+        if (top != b->want + 1 || lua_type(L, 1) != LUA_TTABLE ||
+            (MarkedType(L, 1, &kTypeMark) != b->owner &&
+             MarkedType(L, 1, &kStandInMark) != b->owner))
+            return CallGeneral(L, b->method, b->owner);
+        first = 2;  // Class:Operation() or Class.Instance:Operation()
+    }
+    int done = CallPlain(L, *b->overload, nullptr, first, top, b->owner, b->method->name);
+    if (done >= 0) return done;
+    return CallGeneral(L, b->method, b->owner);
 }
 
 int Construct(lua_State* L) {
@@ -542,8 +549,8 @@ int Construct(lua_State* L) {
     Raise(L, error);
 }
 
-const PropertyInfo* LookUp(lua_State* L, int gettersIndex) {
-    lua_pushvalue(L, 2);
+const PropertyInfo* LookUp(lua_State* L, int gettersIndex, int key = 2) {
+    lua_pushvalue(L, key);
     lua_rawget(L, gettersIndex);
     auto* p = static_cast<const PropertyInfo*>(lua_touserdata(L, -1));
     lua_pop(L, 1);
@@ -616,50 +623,37 @@ void WriteProperty(lua_State* L, const PropertyInfo* p, const TypeInfo* owner) {
     Raise(L, error);
 }
 
-// Upvalues: class table, property table, type.
-int InstanceIndex(lua_State* L) {
-    lua_pushvalue(L, 2);
-    lua_rawget(L, lua_upvalueindex(1));
-    if (!lua_isnil(L, -1)) return 1;
-    lua_pop(L, 1);
-    const PropertyInfo* p = LookUp(L, lua_upvalueindex(2));
-    if (!p) return 0;
-    auto* owner = static_cast<const TypeInfo*>(lua_touserdata(L, lua_upvalueindex(3)));
+// --- members' accessors ---------------------------------------------------------------
+// Scripts reach properties through small script-side dispatchers (kDispatch below): one
+// table read finds a member's own accessor, which the runtime's compiler can follow, where a
+// native __index would be a call it cannot see through. Each accessor is made when first
+// used. The checked accessors below do everything, errors included; a data member of a
+// value type also gets a fast path through the foreign-function interface, which returns a
+// status instead of raising, so a script sees the same results and the same errors.
+
+// Upvalues: the property and the type. Argument: the instance.
+int GetMember(lua_State* L) {
+    const auto* p = static_cast<const PropertyInfo*>(lua_touserdata(L, lua_upvalueindex(1)));
+    const auto* owner = static_cast<const TypeInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
     if (p->getStruct) return ReadStructProperty(L, p, owner);
     return ReadProperty(L, p, owner);
 }
 
-// Upvalues: property table, type.
-int InstanceNewIndex(lua_State* L) {
-    auto* owner = static_cast<const TypeInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
-    const PropertyInfo* p = LookUp(L, lua_upvalueindex(1));
-    if (!p) {
-        const char* key = lua_tostring(L, 2);
-        Raise(L, owner->FullName() + " has no field or property '" + (key ? key : "?") + "'");
-    }
+// Upvalues: the property and the type. Arguments: the instance and the value.
+int SetMember(lua_State* L) {
+    const auto* p = static_cast<const PropertyInfo*>(lua_touserdata(L, lua_upvalueindex(1)));
+    const auto* owner = static_cast<const TypeInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
+    // The writes read the value where a metamethod has it, after the key.
+    lua_settop(L, 2);
+    lua_pushnil(L);
+    lua_insert(L, 2);
     WriteProperty(L, p, owner);
     return 0;
 }
 
-// On the class table itself: static properties. Upvalues: property table, type, the key of
-// the latest read, its property, and the text it last gave. Loops read one static member
-// over and over; one comparison with the latest key spares them the table lookup (holding
-// the key keeps its string, and so the comparison, valid), and a text that has not changed
-// is handed out again instead of being interned afresh.
-int StaticIndex(lua_State* L) {
-    auto* latest = static_cast<const PropertyInfo**>(lua_touserdata(L, lua_upvalueindex(4)));
-    const PropertyInfo* p;
-    if (lua_rawequal(L, 2, lua_upvalueindex(3))) {
-        p = *latest;
-    } else {
-        p = LookUp(L, lua_upvalueindex(1));
-        *latest = p;
-        lua_pushvalue(L, 2);
-        lua_replace(L, lua_upvalueindex(3));
-        lua_pushnil(L);
-        lua_replace(L, lua_upvalueindex(5));
-    }
-    if (!p || !p->isStatic) return 0;
+// Upvalues: the property and the type. A static member's value.
+int GetStatic(lua_State* L) {
+    const auto* p = static_cast<const PropertyInfo*>(lua_touserdata(L, lua_upvalueindex(1)));
     if (p->plainRead) {
         PlainArg v;
         p->plainRead(p->plainVariable, v);
@@ -670,23 +664,141 @@ int StaticIndex(lua_State* L) {
             case PlainArg::Kind::Number:
                 lua_pushnumber(L, v.number);
                 return 1;
-            case PlainArg::Kind::Text: {
-                size_t n = 0;
-                const char* last = lua_tolstring(L, lua_upvalueindex(5), &n);
-                if (last && n == v.size && std::memcmp(last, v.text, n) == 0) {
-                    lua_pushvalue(L, lua_upvalueindex(5));
-                    return 1;
-                }
+            case PlainArg::Kind::Text:
                 lua_pushlstring(L, v.text, v.size);
-                lua_pushvalue(L, -1);
-                lua_replace(L, lua_upvalueindex(5));
                 return 1;
-            }
             default:
                 break;
         }
     }
     return ReadProperty(L, p, static_cast<const TypeInfo*>(lua_touserdata(L, lua_upvalueindex(2))));
+}
+
+// Upvalue: the type. Arguments: the instance, the key.
+int MissingMember(lua_State* L) {
+    auto* owner = static_cast<const TypeInfo*>(lua_touserdata(L, lua_upvalueindex(1)));
+    const char* key = lua_tostring(L, 2);
+    Raise(L, owner->FullName() + " has no field or property '" + (key ? key : "?") + "'");
+}
+
+// What a fast write threw, for the raise that follows it at once.
+std::string fastError;
+
+// Upvalues: the property and the type.
+int RaiseFastError(lua_State* L) {
+    const auto* p = static_cast<const PropertyInfo*>(lua_touserdata(L, lua_upvalueindex(1)));
+    const auto* owner = static_cast<const TypeInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
+    Raise(L, MemberError(owner, p->name, fastError.c_str()));
+}
+
+// The fast paths' native half. Called from script code through the foreign-function
+// interface, so they must neither touch the script state nor let an exception out: 0 is done,
+// 1 sends the script to the checked accessor (which explains), 2 raises what a write threw.
+int FastGetStruct(void* box, const void* property, float* out) noexcept {
+    Object* self = static_cast<ObjectBox*>(box)->Live();
+    if (!self) return 1;
+    const auto* p = static_cast<const PropertyInfo*>(property);
+    try {
+        p->getStruct(*p, self, out);
+        return 0;
+    } catch (...) {
+        return 1;
+    }
+}
+
+int FastSetStruct(void* box, const void* property, const float* in) noexcept {
+    Object* self = static_cast<ObjectBox*>(box)->Live();
+    if (!self) return 1;
+    const auto* p = static_cast<const PropertyInfo*>(property);
+    try {
+        p->setStruct(*p, self, in);
+        return 0;
+    } catch (const std::exception& e) {
+        try {
+            fastError = e.what();
+        } catch (...) {
+            return 1;
+        }
+        return 2;
+    } catch (...) {
+        return 1;
+    }
+}
+
+// Whether a static text member still reads as the text a script was given last.
+int FastSameText(const void* property, const char* text, size_t size) noexcept {
+    const auto* p = static_cast<const PropertyInfo*>(property);
+    PlainArg v;
+    p->plainRead(p->plainVariable, v);
+    return v.kind == PlainArg::Kind::Text && v.size == size && std::memcmp(v.text, text, size) == 0;
+}
+
+// A static number (2) or boolean (1) member.
+int FastReadPlain(const void* property, double* out) noexcept {
+    const auto* p = static_cast<const PropertyInfo*>(property);
+    PlainArg v;
+    p->plainRead(p->plainVariable, v);
+    if (v.kind == PlainArg::Kind::Number) {
+        *out = v.number;
+        return 2;
+    }
+    if (v.kind == PlainArg::Kind::Boolean) {
+        *out = v.boolean ? 1 : 0;
+        return 1;
+    }
+    return 0;
+}
+
+bool FlatKind(ValueKind kind) {
+    return kind != ValueKind::Bounds;
+}
+
+enum class Access { Get = 0, Set = 1, Static = 2 };
+
+// Upvalues: property table, type. Arguments: key, access. Gives the checked accessor of the
+// member (nothing when there is none), then, where a fast path applies, the property and its
+// kind (the value kind; for statics 1 text, 2 number or boolean) and, for writes, the raise.
+int DescribeMember(lua_State* L) {
+    const PropertyInfo* p = LookUp(L, lua_upvalueindex(1), 1);
+    if (!p) return 0;
+    auto access = static_cast<Access>(lua_tointeger(L, 2));
+    auto pushAccessor = [&](lua_CFunction fn) {
+        lua_pushlightuserdata(L, const_cast<PropertyInfo*>(p));
+        lua_pushvalue(L, lua_upvalueindex(2));
+        lua_pushcclosure(L, fn, 2);
+    };
+    switch (access) {
+        case Access::Static: {
+            if (!p->isStatic) return 0;
+            pushAccessor(GetStatic);
+            if (!p->plainRead) return 1;
+            PlainArg v;
+            p->plainRead(p->plainVariable, v);
+            if (v.kind != PlainArg::Kind::Text && v.kind != PlainArg::Kind::Number &&
+                v.kind != PlainArg::Kind::Boolean)
+                return 1;
+            lua_pushlightuserdata(L, const_cast<PropertyInfo*>(p));
+            lua_pushinteger(L, v.kind == PlainArg::Kind::Text ? 1 : 2);
+            return 3;
+        }
+        case Access::Get:
+            pushAccessor(GetMember);
+            if (p->isStatic || !p->getStruct || !p->structField || !FlatKind(p->structKind))
+                return 1;
+            lua_pushlightuserdata(L, const_cast<PropertyInfo*>(p));
+            lua_pushinteger(L, static_cast<int>(p->structKind));
+            return 3;
+        case Access::Set:
+            pushAccessor(SetMember);
+            if (p->isStatic || !p->writable || !p->setStruct || !p->structField ||
+                !FlatKind(p->structKind))
+                return 1;
+            lua_pushlightuserdata(L, const_cast<PropertyInfo*>(p));
+            lua_pushinteger(L, static_cast<int>(p->structKind));
+            pushAccessor(RaiseFastError);
+            return 4;
+    }
+    return 0;
 }
 
 int StaticNewIndex(lua_State* L) {
@@ -710,6 +822,199 @@ int ClassToString(lua_State* L) {
 }
 
 // --- building ---------------------------------------------------------------------------
+
+// The script side of member access, run once per state. Given the fast paths' addresses and
+// the flat value kinds ({metatable, field names} by kind), it gives `instance` and `class`,
+// which fill a type's metatables. The dispatchers only ever tail-call a checked accessor, so
+// an error still names the script's own line. Without the foreign-function interface every
+// member simply takes its checked accessor.
+constexpr const char* kDispatch = R"lua(
+local getStruct, setStruct, sameText, readPlain, kinds = ...
+local rawget, rawset, getmetatable, setmetatable, type = rawget, rawset, getmetatable, setmetatable, type
+local concat, loadstring = table.concat, loadstring
+local ok, ffi = pcall(require, "ffi")
+if not ok then ffi = nil end
+
+local getMakers, setMakers = {}, {}
+local same, read, cast, new, pointer
+if ffi then
+    cast, new, pointer = ffi.cast, ffi.new, ffi.typeof("const void*")
+    local get = cast("int (*)(void*, const void*, float*)", getStruct)
+    local set = cast("int (*)(void*, const void*, const float*)", setStruct)
+    same = cast("int (*)(const void*, const char*, size_t)", sameText)
+    read = cast("int (*)(const void*, double*)", readPlain)
+    -- Per kind, accessors with the field names as constants: a read makes the value in one
+    -- table constructor, a write takes the fields of a value of exactly the member's kind
+    -- (anything else goes to the checked write, which converts or explains).
+    for kind, info in pairs(kinds) do
+        local pack, reads, checks, stores = {}, {}, {}, {}
+        for i, field in ipairs(info.fields) do
+            pack[i] = field .. " = buf[" .. (i - 1) .. "]"
+            reads[i] = "local v" .. i .. " = rawget(v, '" .. field .. "')"
+            checks[i] = "type(v" .. i .. ") == 'number'"
+            stores[i] = "buf[" .. (i - 1) .. "] = v" .. i
+        end
+        local source = [[
+local getmetatable, setmetatable, rawget, type, M, get, set = ...
+local function getter(meta, P, checked, buf)
+    return function(o)
+        if getmetatable(o) == meta and get(o, P, buf) == 0 then
+            return setmetatable({ ]] .. concat(pack, ", ") .. [[ }, M)
+        end
+        return checked(o)
+    end
+end
+local function setter(meta, P, checked, raise, buf)
+    return function(o, v)
+        if getmetatable(o) == meta and getmetatable(v) == M then
+            ]] .. concat(reads, "\n") .. [[
+
+            if ]] .. concat(checks, " and ") .. [[ then
+                ]] .. concat(stores, "\n") .. [[
+
+                local status = set(o, P, buf)
+                if status == 0 then return end
+                if status == 2 then return raise(o) end
+            end
+        end
+        return checked(o, v)
+    end
+end
+return getter, setter
+]]
+        getMakers[kind], setMakers[kind] = loadstring(source, "=binding")(
+            getmetatable, setmetatable, rawget, type, info.meta, get, set)
+    end
+end
+
+-- A table of accessors by key, each made when first asked for; keys that name no member
+-- are not kept, so probing a host object for fields costs no memory.
+local function lazy(make)
+    return setmetatable({}, { __index = function(t, k)
+        local f = make(k)
+        if f ~= nil then rawset(t, k, f) end
+        return f
+    end })
+end
+
+local B = {}
+
+-- An instance metatable: operations from the class table first, then properties.
+function B.instance(meta, methods, describe, missing)
+    local getters = lazy(function(k)
+        local checked, P, kind = describe(k, 0)
+        local make = P ~= nil and getMakers[kind]
+        if make then return make(meta, cast(pointer, P), checked, new("float[4]")) end
+        return checked
+    end)
+    local setters = lazy(function(k)
+        local checked, P, kind, raise = describe(k, 1)
+        local make = P ~= nil and setMakers[kind]
+        if make then return make(meta, cast(pointer, P), checked, raise, new("float[4]")) end
+        return checked
+    end)
+    meta.__index = function(o, k)
+        local m = rawget(methods, k)
+        if m ~= nil then return m end
+        local g = getters[k]
+        if g ~= nil then return g(o) end
+        return nil
+    end
+    meta.__newindex = function(o, k, v)
+        local s = setters[k]
+        if s ~= nil then return s(o, v) end
+        return missing(o, k, v)
+    end
+end
+
+-- A class table's metatable: its static members. A text member hands out the string it gave
+-- last while the host's text is the same, compared in full at every read.
+function B.class(classMeta, describe)
+    local readers = lazy(function(k)
+        local checked, P, kind = describe(k, 2)
+        if P == nil or not ffi then return checked end
+        P = cast(pointer, P)
+        if kind == 1 then
+            local last
+            return function()
+                local s = last
+                if s ~= nil and same(P, s, #s) ~= 0 then return s end
+                s = checked()
+                last = s
+                return s
+            end
+        end
+        local buf = new("double[1]")
+        return function()
+            local status = read(P, buf)
+            if status == 2 then return buf[0] end
+            if status == 1 then return buf[0] ~= 0 end
+            return checked()
+        end
+    end)
+    classMeta.__index = function(_, k)
+        local r = readers[k]
+        if r ~= nil then return r() end
+        return nil
+    end
+end
+
+return B
+)lua";
+
+char kDispatchKey;
+
+// Runs kDispatch and keeps what it gives in the registry.
+void LoadDispatch(lua_State* L) {
+    lua_pushlightuserdata(L, &kDispatchKey);
+    if (luaL_loadbuffer(L, kDispatch, std::strlen(kDispatch), "=binding") != 0) {
+        std::string error = lua_tostring(L, -1);
+        lua_pop(L, 2);
+        throw std::runtime_error("the member dispatch failed to load: " + error);
+    }
+    lua_pushlightuserdata(L, reinterpret_cast<void*>(&FastGetStruct));
+    lua_pushlightuserdata(L, reinterpret_cast<void*>(&FastSetStruct));
+    lua_pushlightuserdata(L, reinterpret_cast<void*>(&FastSameText));
+    lua_pushlightuserdata(L, reinterpret_cast<void*>(&FastReadPlain));
+    lua_newtable(L);
+    for (int k = 0; k <= static_cast<int>(ValueKind::RectOffset); ++k) {
+        auto kind = static_cast<ValueKind>(k);
+        if (!FlatKind(kind)) continue;
+        lua_createtable(L, 0, 2);
+        lua_pushlightuserdata(L, &kValueMeta[k]);
+        lua_rawget(L, LUA_REGISTRYINDEX);
+        lua_setfield(L, -2, "meta");
+        lua_newtable(L);
+        const char* const* fields = ValueStruct::FieldNames(kind);
+        for (int i = 0; i < ValueStruct::Count(kind); ++i) {
+            lua_pushstring(L, fields[i]);
+            lua_rawseti(L, -2, i + 1);
+        }
+        lua_setfield(L, -2, "fields");
+        lua_rawseti(L, -2, k);
+    }
+    if (lua_pcall(L, 5, 1, 0) != 0) {
+        std::string error = lua_tostring(L, -1);
+        lua_pop(L, 2);
+        throw std::runtime_error("the member dispatch failed to load: " + error);
+    }
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+// Calls the dispatch's `name` with the `args` values on the stack.
+void CallDispatch(lua_State* L, const char* name, int args) {
+    lua_pushlightuserdata(L, &kDispatchKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    lua_getfield(L, -1, name);
+    lua_remove(L, -2);
+    lua_insert(L, -1 - args);
+    if (lua_pcall(L, args, 0, 0) != 0) {
+        std::string error = lua_tostring(L, -1);
+        lua_pop(L, 1);
+        throw std::runtime_error("binding a type failed: " + error);
+    }
+}
+
 
 void SetFunction(lua_State* L, int table, const char* name, lua_CFunction fn) {
     lua_pushcfunction(L, fn);
@@ -759,10 +1064,12 @@ void BindType(lua_State* L, const TypeInfo& type, int eq) {
             bool taken = !lua_isnil(L, -1);
             lua_pop(L, 1);
             if (taken) continue;
-            if (m.overloads.size() == 1 && m.overloads[0].plainCall) {
+            if (m.overloads.size() == 1 && m.overloads[0].plainCall &&
+                m.overloads[0].parameterTypes.size() <= kMaxArgs) {
                 auto* b = static_cast<PlainBinding*>(lua_newuserdata(L, sizeof(PlainBinding)));
-                *b = PlainBinding{&m, &type};
-                lua_pushcclosure(L, CallPlainMethod, 1);
+                *b = PlainBinding{&m, &type, &m.overloads[0],
+                                  static_cast<int>(m.overloads[0].parameterTypes.size())};
+                lua_pushcclosure(L, m.isStatic ? CallStaticPlainMethod : CallPlainMethod, 1);
             } else {
                 lua_pushlightuserdata(L, const_cast<MethodInfo*>(&m));
                 lua_pushlightuserdata(L, key);
@@ -779,13 +1086,11 @@ void BindType(lua_State* L, const TypeInfo& type, int eq) {
     // The class table's own metatable: static properties, and the stand-ins' metatable.
     lua_newtable(L);
     int classMeta = lua_gettop(L);
+    lua_pushvalue(L, classMeta);
     lua_pushvalue(L, props);
     lua_pushlightuserdata(L, key);
-    lua_pushnil(L);
-    *static_cast<const PropertyInfo**>(lua_newuserdata(L, sizeof(const PropertyInfo*))) = nullptr;
-    lua_pushnil(L);
-    lua_pushcclosure(L, StaticIndex, 5);
-    lua_setfield(L, classMeta, "__index");
+    lua_pushcclosure(L, DescribeMember, 2);
+    CallDispatch(L, "class", 2);
     lua_pushvalue(L, props);
     lua_pushlightuserdata(L, key);
     lua_pushcclosure(L, StaticNewIndex, 2);
@@ -806,15 +1111,14 @@ void BindType(lua_State* L, const TypeInfo& type, int eq) {
     int meta = lua_gettop(L);
     lua_pushlightuserdata(L, key);
     lua_rawseti(L, meta, 1);
+    lua_pushvalue(L, meta);
     lua_pushvalue(L, cls);
     lua_pushvalue(L, props);
     lua_pushlightuserdata(L, key);
-    lua_pushcclosure(L, InstanceIndex, 3);
-    lua_setfield(L, meta, "__index");
-    lua_pushvalue(L, props);
+    lua_pushcclosure(L, DescribeMember, 2);
     lua_pushlightuserdata(L, key);
-    lua_pushcclosure(L, InstanceNewIndex, 2);
-    lua_setfield(L, meta, "__newindex");
+    lua_pushcclosure(L, MissingMember, 1);
+    CallDispatch(L, "instance", 4);
     // One shared __eq: the runtime compares two values only when both carry the same one.
     lua_pushvalue(L, eq);
     lua_setfield(L, meta, "__eq");
@@ -931,6 +1235,7 @@ void BindValueTypes(lua_State* L) {
 
 void BindTypes(lua_State* L, const TypeRegistry& registry) {
     BindValueTypes(L);
+    LoadDispatch(L);
     lua_register(L, "IsNull", IsNull);
     lua_register(L, "typeof", TypeOf);
     lua_pushlightuserdata(L, &kCacheKey);

@@ -244,6 +244,63 @@ TEST_F(BinderTest, StaticReadsAlwaysShowTheCurrentValue) {
     Probe::armed = false;
 }
 
+// Loops long enough for the runtime to compile them: the compiled accessors must give what
+// the first, interpreted rounds give, and fall back to the checked ones when a value or the
+// object changes under them.
+TEST_F(BinderTest, CompiledLoopsReadAndWriteMembersAsTheFirstRoundsDo) {
+    Set("node", node);
+    EXPECT_EQ(Eval<double>(R"((function()
+        local n, sum = node, 0
+        for i = 1, 400 do
+            if i % 2 == 1 then n.localPosition = Vector3.New(i, 2 * i, 3)
+            else n.localPosition = Vector2.New(i, 1) end
+            local p = n.localPosition
+            if getmetatable(p) ~= Vector3 then error('not a Vector3') end
+            sum = sum + p.x + p.y + p.z
+        end
+        return sum
+    end)())"),
+              // odd i: i + 2i + 3; even i: i + 1 + 0
+              3.0 * 40000 + 600 + 40200 + 200);
+    EXPECT_EQ(node->localPosition, (Vector3{400, 1, 0}));
+
+    Run(R"(function titles()
+        for i = 1, 400 do
+            Probe.title = 't' .. i % 3
+            Probe.counter = i
+            if Probe.title ~= 't' .. i % 3 or Probe.counter ~= i then return i end
+        end
+        return 0
+    end)");
+    EXPECT_EQ(Eval<int>("titles()"), 0) << "a static read is the current value in every round";
+    Probe::title = "first";
+    Probe::counter = 0;
+
+    // Destroyed halfway: the compiled read raises what the checked one raises, at the line.
+    Run(R"(function positions()
+        local n = node
+        for i = 1, 400 do
+            if i == 300 then engine.Object.DestroyImmediate(n) end
+            local p = n.localPosition
+        end
+    end)");
+    EXPECT_EQ(Error("positions()"), "t.lua:5: engine.Node.localPosition: the engine.Node was destroyed");
+}
+
+// The dispatchers are reachable from scripts; handed something that is not their instance,
+// they raise instead of reading it as one.
+TEST_F(BinderTest, MemberDispatchRefusesForeignValues) {
+    Set("node", node);
+    const char* cases[] = {
+        "getmetatable(node).__index(io.stdout, 'localPosition')",
+        "getmetatable(node).__newindex(io.stdout, 'localPosition', Vector3.New(1, 2, 3))",
+        "getmetatable(node).__index(probe, 'localPosition')",
+    };
+    for (const char* code : cases)
+        EXPECT_NE(Error(code).find("engine.Node.localPosition: "), std::string::npos) << code;
+    EXPECT_EQ(node->localPosition, (Vector3{0, 0, 0}));
+}
+
 TEST_F(BinderTest, StaticClassesAndTheirStandIns) {
     EXPECT_EQ(Eval<int>("Tools.Twice(4)"), 8);
     EXPECT_EQ(Eval<std::string>("Tools.Twice('ab')"), "abab");
