@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "BenchGoal.h"
 #include "DemoScreens.h"
 #include "SoftwareBaseline.h"
 #include "engine/core/Log.h"
@@ -56,8 +57,10 @@ int main(int argc, char** argv) {
         double soft = ns["SoftwareListFrame/"] / 1e6, gles = ns["GlesEffectsFrame/"] / 1e6;
         std::printf("effects page (OpenGL ES) %.2f ms, list screen (SDL software) %.2f ms\n", gles,
                     soft);
-        std::printf("ratio effects / software list = %.3f (goal <= %.1f: %s); %d draw calls per frame\n",
-                    gles / soft, kGoal, gles / soft <= kGoal ? "met" : "not met", drawCalls);
+        std::printf("%d draw calls per frame\n", drawCalls);
+        bench::ReportGoal("effects page frame at 720x1280 vs the list screen in SDL software",
+                          bench::Figure(gles, "ms"), bench::Figure(soft, "ms"), gles / soft,
+                          bench::Wants::AtMost, kGoal);
     }
     return 0;
 }
