@@ -27,7 +27,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kRounds = 3;
+constexpr int kRounds = 9;
 
 std::vector<uint8_t> Stream(size_t bodySize, int count) {
     std::vector<uint8_t> frame = {static_cast<uint8_t>(bodySize >> 8),
