@@ -1,5 +1,6 @@
 #include "engine/core/Camera.h"
 
+#include "engine/assets/RenderTexture.h"
 #include "engine/core/Engine.h"
 
 namespace engine {
@@ -8,7 +9,15 @@ GH_TYPE(Camera, "Camera") {
     t.Namespace("engine");
     t.Base<Behaviour>().Component();
     t.Field("orthographicSize", &Camera::orthographicSize);
+    t.Field("depth", &Camera::depth);
+    t.Field("cullingMask", &Camera::cullingMask);
+    t.Field("backgroundColor", &Camera::backgroundColor);
+    t.Field("targetTexture", &Camera::targetTexture);
     t.StaticProperty("main", &Camera::Main);
+}
+
+bool Camera::Sees(int layer) const {
+    return layer >= 0 && layer < 32 && (static_cast<unsigned>(cullingMask) >> layer & 1u);
 }
 
 Camera* Camera::Main() {

@@ -24,6 +24,7 @@ GH_TYPE(Node, "Node") {
     t.Params({"name"});
     t.StaticMethod("New", &NewUnnamed);
     t.Property("tag", &Node::GetTag, &Node::SetTag);
+    t.Field("layer", &Node::layer);
     t.Property("activeSelf", &Node::GetActiveSelf);
     t.Property("activeInHierarchy", &Node::IsActiveInHierarchy);
     t.Method("SetActive", &Node::SetActive);
@@ -201,6 +202,7 @@ Node* Node::Clone(Node* parent) const {
 Node* Node::CloneInto(Node* parent, std::string name) const {
     Node* copy = Create(std::move(name), parent, engine_);
     copy->tag_ = tag_;
+    copy->layer = layer;
     copy->activeSelf_ = activeSelf_;
     copy->localPosition = localPosition;
     copy->localEulerAngles = localEulerAngles;

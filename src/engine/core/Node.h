@@ -26,6 +26,8 @@ public:
 
     const std::string& GetTag() const { return tag_; }
     void SetTag(std::string tag) { tag_ = std::move(tag); }
+    // 0..31; a camera draws a canvas whose node's layer its culling mask holds.
+    int layer = 0;
 
     bool GetActiveSelf() const { return activeSelf_; }
     bool IsActiveInHierarchy() const;

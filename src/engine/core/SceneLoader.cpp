@@ -91,6 +91,7 @@ Node* Build(const json& d, Node* parent, Engine& engine, const std::string& sour
 void Fill(Node* node, const json& d, Engine& engine, const std::string& source) {
     std::string where = node->GetPath();
     if (d.contains("tag")) node->SetTag(d["tag"].get<std::string>());
+    if (d.contains("layer")) node->layer = d["layer"].get<int>();
     if (d.contains("position"))
         node->localPosition = ToVector3(d["position"], source, where + ".position");
     if (d.contains("rotation"))

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <stdexcept>
+#include <utility>
 
 #include "engine/assets/Material.h"
 #include "engine/assets/RenderTexture.h"
@@ -276,54 +277,104 @@ GlesRenderer::Target& GlesRenderer::TargetFor(RenderTexture& texture) {
 
 namespace {
 
-// How many canvases with a target texture enclose this one, itself included.
-int TargetDepth(const Canvas* canvas) {
-    int depth = 0;
-    for (const Node* n = canvas->GetNode(); n; n = n->GetParent())
-        if (auto* c = n->GetComponent<Canvas>(); c && c->GetEnabled() && c->targetTexture) ++depth;
-    return depth;
+// The canvas or camera whose texture an item lands in; null for the screen.
+const void* PassSource(const Canvas::DrawItem& item) {
+    if (item.target) return item.target;
+    return item.camera && item.camera->targetTexture ? item.camera : nullptr;
+}
+
+void AddRead(Texture2D* texture, std::vector<const RenderTexture*>& reads) {
+    if (auto* target = dynamic_cast<const RenderTexture*>(texture)) reads.push_back(target);
 }
 
 }  // namespace
 
 void GlesRenderer::PlanPasses(const std::vector<Canvas::DrawItem>& items) {
-    passes_.clear();
-    std::vector<Canvas*> canvases;
-    for (const Canvas::DrawItem& item : items)
-        if (item.target &&
-            std::find(canvases.begin(), canvases.end(), item.target) == canvases.end())
-            canvases.push_back(item.target);
-    // A texture drawn inside another's canvas is drawn first, so the outer one shows it whole.
-    std::stable_sort(canvases.begin(), canvases.end(), [](const Canvas* a, const Canvas* b) {
-        return TargetDepth(a) > TargetDepth(b);
-    });
-    for (Canvas* canvas : canvases) {
-        RenderTexture& texture = *canvas->targetTexture;
-        float w = static_cast<float>(texture.width()), h = static_cast<float>(texture.height());
-        Rect area{0, 0, w, h};
-        if (auto* rect = canvas->GetNode()->GetComponent<RectTransform>()) {
-            Rect local = rect->GetRect();
-            Vector3 a = RectTransform::TransformPoint(canvas->GetNode(), {local.x, local.y, 0});
-            Vector3 b = RectTransform::TransformPoint(
-                canvas->GetNode(), {local.x + local.width, local.y + local.height, 0});
-            if (b.x != a.x && b.y != a.y) area = {a.x, a.y, b.x - a.x, b.y - a.y};
+    struct Planned {
+        Pass pass;
+        std::vector<const RenderTexture*> reads;
+    };
+    std::vector<Planned> planned;
+    for (const Canvas::DrawItem& item : items) {
+        const void* source = PassSource(item);
+        if (!source) continue;
+        auto it = std::find_if(planned.begin(), planned.end(),
+                               [&](const Planned& p) { return p.pass.source == source; });
+        if (it == planned.end()) {
+            RenderTexture& texture = *item.Surface();
+            Color clear = item.target ? Color{0, 0, 0, 0} : item.camera->backgroundColor;
+            planned.push_back({{TargetFor(texture).framebuffer, texture.width(), texture.height(),
+                                source, &texture, clear, true},
+                               {}});
+            it = planned.end() - 1;
         }
-        float sx = w / area.width, sy = -h / area.height;
-        passes_.push_back({TargetFor(texture).framebuffer, texture.width(), texture.height(), true,
-                           -area.x * sx, sx, h - area.y * sy, sy, canvas});
+        AddRead(item.graphic->GetMainTexture(), it->reads);
+        if (const Material* material = item.graphic->GetMaterial())
+            for (const auto& [name, texture] : material->Textures()) AddRead(texture.get(), it->reads);
     }
-    passes_.push_back({framebuffer_, width_, height_, false, 0, 1, 0, 1, nullptr});
+    // Writers before readers, in the order the passes were met otherwise; a ring of passes
+    // that show each other is broken at its first.
+    passes_.clear();
+    std::vector<bool> done(planned.size());
+    auto waits = [&](size_t i) {
+        for (size_t j = 0; j < planned.size(); ++j)
+            if (j != i && !done[j] &&
+                std::count(planned[i].reads.begin(), planned[i].reads.end(), planned[j].pass.texture))
+                return true;
+        return false;
+    };
+    for (size_t n = 0; n < planned.size(); ++n) {
+        size_t next = planned.size();
+        for (size_t i = 0; i < planned.size() && next == planned.size(); ++i)
+            if (!done[i] && !waits(i)) next = i;
+        if (next == planned.size())
+            next = static_cast<size_t>(std::find(done.begin(), done.end(), false) - done.begin());
+        done[next] = true;
+        Pass pass = planned[next].pass;
+        for (const Pass& earlier : passes_)
+            if (earlier.texture == pass.texture) pass.clears = false;
+        passes_.push_back(pass);
+    }
+    passes_.push_back({framebuffer_, width_, height_, nullptr, nullptr, clearColor, true});
+}
+
+Canvas::PixelMap GlesRenderer::MapFor(const Canvas::DrawItem& item, const Pass& pass) {
+    if (item.frame != mappedFrame_ || &pass != mappedPass_) {
+        mappedFrame_ = item.frame;
+        mappedPass_ = &pass;
+        Vector2 size{static_cast<float>(pass.width), static_cast<float>(pass.height)};
+        map_ = item.frame ? item.frame->FillMap(size) : Canvas::PixelMap{};
+        if (pass.texture) {
+            map_.oy = size.y - map_.oy;
+            map_.sy = -map_.sy;
+        }
+    }
+    return map_;
+}
+
+bool GlesRenderer::ShowsItsOwnTarget(const Graphic& graphic, const RenderTexture& target) {
+    bool shows = graphic.GetMainTexture() == &target;
+    if (const Material* material = graphic.GetMaterial())
+        for (const auto& [name, texture] : material->Textures()) shows = shows || texture.get() == &target;
+    if (shows && !std::exchange(feedbackWarned_[graphic.GetInstanceID()], true))
+        Log::Warning(graphic.GetNode()->GetPath() + ": the " + graphic.GetType().name +
+                     " shows the texture it is drawn into, so it is left out of that texture");
+    return shows;
 }
 
 void GlesRenderer::AddItem(const Canvas::DrawItem& item, size_t passIndex) {
     const Pass& pass = passes_[passIndex];
     Graphic* graphic = item.graphic;
+    // A mask's shape still draws, as its bare rectangle, so that its push and pop balance.
+    bool feedback = pass.texture && ShowsItsOwnTarget(*graphic, *pass.texture);
+    if (feedback && item.op == Canvas::MaskOp::Draw) return;
+    Canvas::PixelMap map = MapFor(item, pass);
     ClipBox clip;
     if (item.clip.width >= 0) {
-        float x0 = pass.ox + pass.sx * item.clip.x,
-              x1 = pass.ox + pass.sx * (item.clip.x + item.clip.width);
-        float y0 = pass.oy + pass.sy * item.clip.y,
-              y1 = pass.oy + pass.sy * (item.clip.y + item.clip.height);
+        float x0 = map.ox + map.sx * item.clip.x,
+              x1 = map.ox + map.sx * (item.clip.x + item.clip.width);
+        float y0 = map.oy + map.sy * item.clip.y,
+              y1 = map.oy + map.sy * (item.clip.y + item.clip.height);
         clip = {static_cast<int>(std::lround(std::min(x0, x1))),
                 static_cast<int>(std::lround(std::min(y0, y1))),
                 static_cast<int>(std::lround(std::abs(x1 - x0))),
@@ -343,7 +394,7 @@ void GlesRenderer::AddItem(const Canvas::DrawItem& item, size_t passIndex) {
     Canvas* canvas = Canvas::Of(node);
     int channels = canvas ? canvas->additionalShaderChannels : 0;
 
-    const Material* material = graphic->GetMaterial();
+    const Material* material = feedback ? nullptr : graphic->GetMaterial();
     Program& program = ProgramFor(material);
     // A render texture met for the first time is made (and cleared) here, before any pass
     // draws, so that making it never disturbs a pass in the middle of its draws.
@@ -352,20 +403,20 @@ void GlesRenderer::AddItem(const Canvas::DrawItem& item, size_t passIndex) {
             if (extra) TextureId(extra.get());
     unsigned texture = whiteTexture_;
     Vector2 texel{1, 1};
-    if (Texture2D* t = graphic->GetMainTexture()) {
+    if (Texture2D* t = feedback ? nullptr : graphic->GetMainTexture()) {
         texture = TextureId(t);
         texel = {1.0f / static_cast<float>(t->width()), 1.0f / static_cast<float>(t->height())};
     }
     bool showShape = true;
     if (item.op == Canvas::MaskOp::PushMask)
         if (auto* mask = node->GetComponent<Mask>()) showShape = mask->showMaskGraphic;
-    float uiScale = std::abs(RectTransform::LossyScale(node).x * pass.sx);
+    float uiScale = std::abs(RectTransform::LossyScale(node).x * map.sx);
 
     uint32_t base = static_cast<uint32_t>(vertices_.size());
     for (const UIVertex& v : mesh_.vertices) {
         GpuVertex& g = vertices_.emplace_back();
-        g.position[0] = pass.ox + pass.sx * (origin.x + ax.x * v.position.x + ay.x * v.position.y);
-        g.position[1] = pass.oy + pass.sy * (origin.y + ax.y * v.position.x + ay.y * v.position.y);
+        g.position[0] = map.ox + map.sx * (origin.x + ax.x * v.position.x + ay.x * v.position.y);
+        g.position[1] = map.oy + map.sy * (origin.y + ax.y * v.position.x + ay.y * v.position.y);
         g.uv[0] = v.uv.x;
         g.uv[1] = v.uv.y;
         g.color[0] = Channel(v.color.r);
@@ -482,9 +533,11 @@ void GlesRenderer::Render(Engine& engine) {
     batches_.clear();
     std::vector<Canvas::DrawItem> items = Canvas::CollectDrawOrder(engine);
     PlanPasses(items);
+    mappedFrame_ = nullptr;
+    mappedPass_ = nullptr;
     for (size_t pass = 0; pass < passes_.size(); ++pass)
         for (const Canvas::DrawItem& item : items)
-            if (item.target == passes_[pass].canvas) AddItem(item, pass);
+            if (PassSource(item) == passes_[pass].source) AddItem(item, pass);
 
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -511,12 +564,9 @@ void GlesRenderer::Render(Engine& engine) {
         glDisable(GL_STENCIL_TEST);
         glDisable(GL_BLEND);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        float a = p.clear ? 0.0f : std::clamp(clearColor.a, 0.0f, 1.0f);
-        if (p.clear)
-            glClearColor(0, 0, 0, 0);
-        else
-            glClearColor(clearColor.r * a, clearColor.g * a, clearColor.b * a, a);
-        glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        float a = std::clamp(p.clearColor.a, 0.0f, 1.0f);
+        glClearColor(p.clearColor.r * a, p.clearColor.g * a, p.clearColor.b * a, a);
+        glClear(p.clears ? GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : GL_STENCIL_BUFFER_BIT);
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         for (; batch != batches_.end() && batch->pass == pass; ++batch) DrawBatch(*batch);

@@ -27,10 +27,12 @@ class Texture2D;
 // A texture is uploaded when the renderer first meets it and again whenever its version()
 // moves on; a texture nothing touched costs nothing per frame.
 //
-// Canvases with a target texture draw in passes of their own before the screen, into a
-// framebuffer object per render texture whose colour is the texture graphics sample. Those
-// passes are drawn upside down, so that a render texture stores its top row first like an
-// uploaded one and the shaders need not know which kind they sample.
+// Canvases and cameras with a target texture draw in passes of their own before the screen,
+// into a framebuffer object per render texture whose colour is the texture graphics sample.
+// A pass that shows another's texture runs after it, so it sees the same frame's pixels
+// (passes that show each other's see the last frame's). Those passes are drawn upside down, so
+// that a render texture stores its top row first like an uploaded one and the shaders need
+// not know which kind they sample.
 class GlesRenderer : public ScreenRenderer {
 public:
     // Throws std::runtime_error when a shader does not compile or the framebuffer cannot be
@@ -76,13 +78,15 @@ private:
         uint64_t generation = 0;
         int width = 0, height = 0;
     };
-    // Where one pass draws, and the affine map from world pixels to its own pixels.
+    // Where one pass draws: the items of one canvas or camera with a target texture, or the
+    // screen's.
     struct Pass {
         unsigned framebuffer;
         int width, height;
-        bool clear;  // to transparent black rather than the clear colour
-        float ox, sx, oy, sy;
-        Canvas* canvas;
+        const void* source;     // the canvas or camera whose items it draws; null: the screen
+        RenderTexture* texture;  // null: the screen
+        Color clearColor;       // straight alpha
+        bool clears;            // only the first pass into a texture in a frame clears it
     };
     struct ClipBox {
         int x = 0, y = 0, w = -1, h = -1;
@@ -110,6 +114,11 @@ private:
     Target& TargetFor(RenderTexture& texture);
     void DropTarget(Target& target);
     void PlanPasses(const std::vector<Canvas::DrawItem>& items);
+    // World to the pass's pixels for one item, flipped for a texture.
+    Canvas::PixelMap MapFor(const Canvas::DrawItem& item, const Pass& pass);
+    // Sampling the texture being drawn into is undefined in GL: such a graphic is left out of
+    // that pass, and said once.
+    bool ShowsItsOwnTarget(const Graphic& graphic, const RenderTexture& target);
     void AddItem(const Canvas::DrawItem& item, size_t pass);
     void DrawBatch(const Batch& batch);
     void MakeTarget();
@@ -124,6 +133,10 @@ private:
     std::map<uint64_t, CachedTexture> textures_;
     std::map<uint64_t, Target> targets_;
     std::vector<Pass> passes_;
+    const Canvas* mappedFrame_ = nullptr;
+    const Pass* mappedPass_ = nullptr;
+    Canvas::PixelMap map_;
+    std::map<uint64_t, bool> feedbackWarned_;
     VertexHelper mesh_;
     std::vector<GpuVertex> vertices_;
     std::vector<uint32_t> indices_;

@@ -1,11 +1,14 @@
 #include "engine/ui/Canvas.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "engine/core/Engine.h"
+#include "engine/io/Device.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/RectMask2D.h"
+#include "engine/ui/RectTransform.h"
 
 namespace engine {
 
@@ -16,7 +19,22 @@ GH_TYPE(Canvas, "Canvas") {
     t.Field("sortingOrder", &Canvas::sortingOrder);
     t.Field("additionalShaderChannels", &Canvas::additionalShaderChannels);
     t.Field("targetTexture", &Canvas::targetTexture);
+    t.Field("renderMode", &Canvas::renderMode);
+    t.Property("worldCamera", &Canvas::GetWorldCamera, &Canvas::SetWorldCamera);
     t.Property("isRootCanvas", &Canvas::IsRootCanvas);
+}
+
+namespace {
+const int kOverlay = Canvas::ScreenSpaceOverlay, kCamera = Canvas::ScreenSpaceCamera;
+struct RenderModeNames {
+    GH_STATIC_TYPE_BODY(RenderModeNames)
+};
+}  // namespace
+
+GH_TYPE(RenderModeNames, "RenderMode") {
+    t.Namespace("engine").Static();
+    t.StaticField("ScreenSpaceOverlay", &kOverlay);
+    t.StaticField("ScreenSpaceCamera", &kCamera);
 }
 
 Canvas* Canvas::Of(const Node* node) {
@@ -41,6 +59,48 @@ int Canvas::EffectiveSortingOrder() const {
     return Of(GetNode()->GetParent())->EffectiveSortingOrder();
 }
 
+Camera* Canvas::DrawingCamera() const {
+    const Canvas* root = GetRootCanvas();
+    return root->renderMode == ScreenSpaceCamera ? root->GetWorldCamera() : nullptr;
+}
+
+Vector2 Canvas::SurfaceSize() const {
+    if (Camera* camera = DrawingCamera(); camera && camera->targetTexture)
+        return {static_cast<float>(camera->targetTexture->width()),
+                static_cast<float>(camera->targetTexture->height())};
+    return {static_cast<float>(Device::ScreenWidth()), static_cast<float>(Device::ScreenHeight())};
+}
+
+Canvas::PixelMap Canvas::FillMap(Vector2 size) const {
+    Rect area{0, 0, size.x, size.y};
+    if (auto* rect = GetNode()->GetComponent<RectTransform>()) {
+        Rect local = rect->GetRect();
+        Vector3 a = RectTransform::TransformPoint(GetNode(), {local.x, local.y, 0});
+        Vector3 b = RectTransform::TransformPoint(
+            GetNode(), {local.x + local.width, local.y + local.height, 0});
+        if (b.x != a.x && b.y != a.y) area = {a.x, a.y, b.x - a.x, b.y - a.y};
+    }
+    float sx = size.x / area.width, sy = size.y / area.height;
+    return {-area.x * sx, sx, -area.y * sy, sy};
+}
+
+Canvas::PixelMap Canvas::PixelMapOf(const Node* node) {
+    const Canvas* canvas = Of(node);
+    if (!canvas) return {};
+    for (const Node* n = canvas->GetNode(); n; n = n->GetParent())
+        if (auto* c = n->GetComponent<Canvas>(); c && c->GetEnabled() && c->targetTexture)
+            return c->FillMap({static_cast<float>(c->targetTexture->width()),
+                               static_cast<float>(c->targetTexture->height())});
+    const Canvas* root = canvas->GetRootCanvas();
+    if (root->DrawingCamera()) return root->FillMap(root->SurfaceSize());
+    return {};
+}
+
+RenderTexture* Canvas::DrawItem::Surface() const {
+    if (target) return target->targetTexture.get();
+    return camera ? camera->targetTexture.get() : nullptr;
+}
+
 namespace {
 
 Rect Intersect(Rect a, Rect b) {
@@ -54,14 +114,27 @@ Rect Intersect(Rect a, Rect b) {
 
 using MaskOp = Canvas::MaskOp;
 
-void Collect(Node* node, int order, Rect clip, int depth, Canvas* target,
+// What a subtree draws onto, as it is handed down the tree.
+struct Surface {
+    Canvas* target = nullptr;
+    Camera* camera = nullptr;
+    Canvas* frame = nullptr;
+};
+
+void Collect(Node* node, int order, Rect clip, int depth, Surface surface,
              std::vector<Canvas::DrawItem>& out) {
     if (!node->GetActiveSelf() || node->IsDestroyed()) return;
     if (auto* canvas = node->GetComponent<Canvas>(); canvas && canvas->GetEnabled()) {
         order = canvas->EffectiveSortingOrder();
+        if (!surface.frame && !surface.camera && canvas->IsRootCanvas())
+            if (Camera* camera = canvas->DrawingCamera()) {
+                if (!camera->IsActiveAndEnabled() || !camera->Sees(node->layer)) return;
+                surface.camera = camera;
+                surface.frame = canvas;
+            }
         // A texture has its own area: the screen's masks above do not reach into it.
         if (canvas->targetTexture) {
-            target = canvas;
+            surface.target = surface.frame = canvas;
             clip = {0, 0, -1, -1};
             depth = 0;
         }
@@ -77,21 +150,27 @@ void Collect(Node* node, int order, Rect clip, int depth, Canvas* target,
         auto* maskable = dynamic_cast<MaskableGraphic*>(g);
         bool clipped = !maskable || maskable->maskable;
         out.push_back({g, clipped ? clip : Rect{0, 0, -1, -1}, order, clipped ? depth : -1,
-                       g == maskShape ? MaskOp::PushMask : MaskOp::Draw, target});
+                       g == maskShape ? MaskOp::PushMask : MaskOp::Draw, surface.target,
+                       surface.camera, surface.frame});
     }
     int inner = maskShape ? depth + 1 : depth;
     for (const auto& child : node->Children())
-        Collect(child.get(), order, clip, inner, target, out);
-    if (maskShape) out.push_back({maskShape, clip, order, depth, MaskOp::PopMask, target});
+        Collect(child.get(), order, clip, inner, surface, out);
+    if (maskShape)
+        out.push_back({maskShape, clip, order, depth, MaskOp::PopMask, surface.target,
+                       surface.camera, surface.frame});
 }
 
 }  // namespace
 
 std::vector<Canvas::DrawItem> Canvas::CollectDrawOrder(Engine& engine) {
     std::vector<DrawItem> items;
-    for (const auto& root : engine.Roots()) Collect(root.get(), 0, {0, 0, -1, -1}, 0, nullptr, items);
+    for (const auto& root : engine.Roots()) Collect(root.get(), 0, {0, 0, -1, -1}, 0, {}, items);
+    auto key = [](const DrawItem& item) {
+        return std::tuple(item.camera ? 0 : 1, item.camera ? item.camera->depth : 0.0f, item.order);
+    };
     std::stable_sort(items.begin(), items.end(),
-                     [](const DrawItem& a, const DrawItem& b) { return a.order < b.order; });
+                     [&](const DrawItem& a, const DrawItem& b) { return key(a) < key(b); });
     return items;
 }
 

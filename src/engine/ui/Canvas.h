@@ -4,12 +4,13 @@
 #include <vector>
 
 #include "engine/assets/RenderTexture.h"
+#include "engine/core/Camera.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/Object.h"
 
 namespace engine {
 
-class Camera;
 class Engine;
 class Graphic;
 
@@ -38,12 +39,34 @@ public:
     // the same frame's pixels. Pointers pass through what draws into a texture.
     std::shared_ptr<RenderTexture> targetTexture;
 
+    // An overlay draws over everything in screen pixels; a root canvas in camera mode is drawn
+    // by its world camera (Camera has the rules) and falls back to an overlay without one.
+    enum RenderMode { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1 };
+    int renderMode = ScreenSpaceOverlay;
+    Camera* GetWorldCamera() const { return worldCamera_.Get(); }
+    void SetWorldCamera(Camera* camera) { worldCamera_ = camera; }
+
     bool IsRootCanvas() const;
     Canvas* GetRootCanvas();
+    const Canvas* GetRootCanvas() const { return const_cast<Canvas*>(this)->GetRootCanvas(); }
     // The order it draws with: its own when it is a root or overrides, else its parent's.
     int EffectiveSortingOrder() const;
-    // Overlay canvases are seen by no camera.
-    Camera* GetWorldCamera() const { return nullptr; }
+    // The camera that draws this canvas and those below it, whether it can draw now or not;
+    // null for an overlay.
+    Camera* DrawingCamera() const;
+    // The size in pixels of what the canvas draws on when it is no texture of its own: its
+    // camera's target texture, else the screen. A scaler fits a root canvas to it.
+    Vector2 SurfaceSize() const;
+
+    // How world points land on the pixels of a surface, y up: pixel = o + s × world.
+    struct PixelMap {
+        float ox = 0, sx = 1, oy = 0, sy = 1;
+    };
+    // The map that makes this canvas's rectangle fill a surface of `size` pixels.
+    PixelMap FillMap(Vector2 size) const;
+    // The map for the graphics on or below `node` onto the pixels they are drawn into (their
+    // texture's, or the screen's), which is the scale text is rasterised at.
+    static PixelMap PixelMapOf(const Node* node);
 
     // The nearest enabled canvas on the node or above it.
     static Canvas* Of(const Node* node);
@@ -59,10 +82,21 @@ public:
         int order;
         int maskDepth = 0;  // how many masks enclose it; -1 for a graphic that ignores masks
         MaskOp op = MaskOp::Draw;
-        Canvas* target = nullptr;  // the canvas whose targetTexture it draws into; null: the screen
+        Canvas* target = nullptr;  // the canvas whose targetTexture it draws into
+        Camera* camera = nullptr;  // the camera that draws it; null: an overlay
+        // The canvas whose rectangle fills what it draws on (FillMap); null: world space is
+        // screen pixels.
+        Canvas* frame = nullptr;
+        // The texture it lands in; null: the screen.
+        RenderTexture* Surface() const;
     };
-    // Every visible graphic of the engine, bottom first: by sorting order, then tree order.
+    // Every visible graphic of the engine, bottom first: what cameras draw by camera depth,
+    // then the overlays; each by sorting order, then tree order. A camera-mode canvas whose
+    // camera is disabled, inactive or culls its layer is left out.
     static std::vector<DrawItem> CollectDrawOrder(Engine& engine);
+
+private:
+    Ref<Camera> worldCamera_;
 };
 
 }  // namespace engine

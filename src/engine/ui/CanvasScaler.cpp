@@ -4,6 +4,7 @@
 
 #include "engine/core/Node.h"
 #include "engine/io/Device.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
@@ -31,8 +32,11 @@ void CanvasScaler::Apply() {
     Node* node = GetNode();
     auto* rect = node ? node->GetComponent<RectTransform>() : nullptr;
     if (!rect) return;
-    float w = static_cast<float>(Device::ScreenWidth());
-    float h = static_cast<float>(Device::ScreenHeight());
+    auto* canvas = node->GetComponent<Canvas>();
+    Vector2 size = canvas ? canvas->SurfaceSize()
+                          : Vector2{static_cast<float>(Device::ScreenWidth()),
+                                    static_cast<float>(Device::ScreenHeight())};
+    float w = size.x, h = size.y;
     float scale = ScaleFor(w, h);
     rect->anchorMin = rect->anchorMax = rect->pivot = {0.5f, 0.5f};
     rect->sizeDelta = {w / scale, h / scale};

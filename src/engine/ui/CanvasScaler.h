@@ -5,8 +5,9 @@
 
 namespace engine {
 
-// Maps a reference resolution onto the screen: the node (a root canvas) gets a uniform scale
-// of screen pixels per UI unit and a rectangle of the screen's size in UI units. The scale
+// Maps a reference resolution onto the screen (or the texture a camera-mode canvas's camera
+// draws into): the node (a root canvas) gets a uniform scale of pixels per UI unit and a
+// rectangle of that surface's size in UI units. The scale
 // blends the width and the height ratios by `matchWidthOrHeight` (0 width, 1 height) in the
 // logarithmic domain, so that halfway between a wide and a tall screen no side is favoured.
 class CanvasScaler : public Behaviour {

@@ -33,7 +33,7 @@ std::vector<Graphic*> GraphicRaycaster::RaycastAll(Engine& engine, Vector2 p) {
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
         Graphic* g = it->graphic;
         // What draws into a texture is not where the pointer is.
-        if (it->op == Canvas::MaskOp::PopMask || it->target) continue;
+        if (it->op == Canvas::MaskOp::PopMask || it->Surface()) continue;
         if (g->raycastTarget && InClip(it->clip, p) && g->ContainsWorldPoint(p) &&
             UnderRaycaster(g->GetNode()) && CanvasGroup::BlocksRaycastsAt(g->GetNode()))
             hits.push_back(g);

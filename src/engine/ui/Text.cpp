@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/Node.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/RectTransform.h"
 
@@ -190,7 +191,10 @@ std::vector<Line> BreakLines(const std::vector<Styled>& chars, Font& font, float
 }  // namespace
 
 float Text::PixelScale() const {
-    float scale = GetNode() ? std::abs(RectTransform::LossyScale(GetNode()).x) : 1.0f;
+    if (!GetNode()) return 1.0f;
+    // The pixels of the surface it lands in: a texture drawn at twice the canvas's size gets
+    // glyphs twice as large, not the screen's glyphs stretched.
+    float scale = std::abs(RectTransform::LossyScale(GetNode()).x * Canvas::PixelMapOf(GetNode()).sx);
     return scale > 1e-4f ? scale : 1.0f;
 }
 
@@ -239,8 +243,11 @@ void Text::LayOut(F&& each) const {
     int row = alignment / 3, col = alignment % 3;
     float top = row == 0 ? r.y + r.height : row == 1 ? r.y + (r.height + block) / 2 : r.y + block;
     float ascender = f.Ascender(px) / scale;
-    // Glyph bitmaps land on whole screen pixels, where their texels meet pixels one to one.
-    Vector3 origin = RectTransform::TransformPoint(GetNode(), {0, 0, 0});
+    // Glyph bitmaps land on whole pixels of their surface, where their texels meet pixels one
+    // to one.
+    Vector3 world = RectTransform::TransformPoint(GetNode(), {0, 0, 0});
+    Canvas::PixelMap map = Canvas::PixelMapOf(GetNode());
+    Vector2 origin{map.ox + map.sx * world.x, map.oy + map.sy * world.y};
     auto snapX = [&](float x) { return (std::round(origin.x + x * scale) - origin.x) / scale; };
     auto snapY = [&](float y) { return (std::round(origin.y + y * scale) - origin.y) / scale; };
     for (size_t li = 0; li < lines.size(); ++li) {

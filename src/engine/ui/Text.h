@@ -11,9 +11,10 @@ namespace engine {
 // included, as empty quads, so a character's index is its quad's index), aligned in the
 // rectangle and wrapped at spaces when it is wider.
 //
-// Glyphs are rasterised at the size they cover on screen (the font size times the scale of
-// the canvas above), and placed on whole screen pixels, so text is as sharp at 1080 × 1920 as
-// at 720 × 1280. With rich text on, <color=#rrggbb[aa]> or <color=name>, <size=N>, <b> and
+// Glyphs are rasterised at the size they cover where they are drawn (the font size times the
+// scale of the canvas above, and inside a render texture the texture's own pixels per unit),
+// and placed on whole pixels there, so text is as sharp at 1080 × 1920 as at 720 × 1280 and
+// as sharp in a texture as on screen. With rich text on, <color=#rrggbb[aa]> or <color=name>, <size=N>, <b> and
 // <i> tags (and their closing forms) shape the text and draw nothing themselves; a tag it
 // does not know is shown as it stands.
 class Text : public MaskableGraphic {
@@ -51,7 +52,7 @@ protected:
     void OnPopulateMesh(VertexHelper& vh) override;
 
 private:
-    // The scale from UI units to screen pixels, and the size glyphs are rasterised at.
+    // The scale from UI units to the pixels it is drawn on, and the size glyphs are rasterised at.
     float PixelScale() const;
     // Lays the text out, calling each(character, glyph, pen x, baseline, line bottom, line top,
     // pixel scale) for every shown character (a line feed has no glyph) and once more, with
