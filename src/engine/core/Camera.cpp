@@ -13,6 +13,7 @@ GH_TYPE(Camera, "Camera") {
     t.Field("cullingMask", &Camera::cullingMask);
     t.Field("backgroundColor", &Camera::backgroundColor);
     t.Field("targetTexture", &Camera::targetTexture);
+    t.Method("Render", &Camera::Render);
     t.StaticProperty("main", &Camera::Main);
 }
 

@@ -30,10 +30,20 @@ public:
     // alive, so releasing it while targeted only makes its storage come back cleared.
     std::shared_ptr<RenderTexture> targetTexture;
 
+    // Draws its canvases once more in the coming frame, even while it is disabled: a snapshot
+    // into its target that stays until it draws again. An enabled camera draws every frame.
+    void Render() { renderRequested_ = true; }
+    bool RenderRequested() const { return renderRequested_; }
+    // Said by the renderer that drew it.
+    void Rendered() { renderRequested_ = false; }
+
     // Whether a node on `layer` is drawn by this camera.
     bool Sees(int layer) const;
     // The enabled camera on the node tagged "MainCamera", or null.
     static Camera* Main();
+
+private:
+    bool renderRequested_ = false;
 };
 
 }  // namespace engine

@@ -532,6 +532,8 @@ void GlesRenderer::Render(Engine& engine) {
     indices_.clear();
     batches_.clear();
     std::vector<Canvas::DrawItem> items = Canvas::CollectDrawOrder(engine);
+    for (const Canvas::DrawItem& item : items)
+        if (item.camera) item.camera->Rendered();
     PlanPasses(items);
     mappedFrame_ = nullptr;
     mappedPass_ = nullptr;

@@ -85,14 +85,18 @@ Canvas::PixelMap Canvas::FillMap(Vector2 size) const {
 }
 
 Canvas::PixelMap Canvas::PixelMapOf(const Node* node) {
-    const Canvas* canvas = Of(node);
-    if (!canvas) return {};
-    for (const Node* n = canvas->GetNode(); n; n = n->GetParent())
-        if (auto* c = n->GetComponent<Canvas>(); c && c->GetEnabled() && c->targetTexture)
+    // One walk up: text asks at every layout, and most texts sit on an overlay.
+    const Canvas* root = nullptr;
+    for (const Node* n = node; n; n = n->GetParent()) {
+        auto* c = n->GetComponent<Canvas>();
+        if (!c || !c->GetEnabled()) continue;
+        if (c->targetTexture)
             return c->FillMap({static_cast<float>(c->targetTexture->width()),
                                static_cast<float>(c->targetTexture->height())});
-    const Canvas* root = canvas->GetRootCanvas();
-    if (root->DrawingCamera()) return root->FillMap(root->SurfaceSize());
+        root = c;
+    }
+    if (root && root->renderMode == ScreenSpaceCamera && root->GetWorldCamera())
+        return root->FillMap(root->SurfaceSize());
     return {};
 }
 
@@ -128,7 +132,8 @@ void Collect(Node* node, int order, Rect clip, int depth, Surface surface,
         order = canvas->EffectiveSortingOrder();
         if (!surface.frame && !surface.camera && canvas->IsRootCanvas())
             if (Camera* camera = canvas->DrawingCamera()) {
-                if (!camera->IsActiveAndEnabled() || !camera->Sees(node->layer)) return;
+                bool draws = camera->IsActiveAndEnabled() || camera->RenderRequested();
+                if (!draws || !camera->Sees(node->layer)) return;
                 surface.camera = camera;
                 surface.frame = canvas;
             }

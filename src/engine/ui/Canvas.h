@@ -92,7 +92,7 @@ public:
     };
     // Every visible graphic of the engine, bottom first: what cameras draw by camera depth,
     // then the overlays; each by sorting order, then tree order. A camera-mode canvas whose
-    // camera is disabled, inactive or culls its layer is left out.
+    // camera is disabled or inactive (and asked for no Render) or culls its layer is left out.
     static std::vector<DrawItem> CollectDrawOrder(Engine& engine);
 
 private:

@@ -18,6 +18,7 @@
 #include "engine/render/ScreenRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/GraphicRaycaster.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/Text.h"
 
@@ -189,6 +190,18 @@ TEST_F(CameraTargetTest, AReleasedOrReplacedTargetIsDrawnAgain) {
     EXPECT_EQ(Texel(*wide, 80, 25), kBlue);
 }
 
+TEST_F(CameraTargetTest, RenderTakesOneSnapshotWithADisabledCamera) {
+    camera->SetEnabled(false);
+    Draw();
+    EXPECT_EQ(Texel(*texture, 10, 25), kClear);
+    camera->Render();
+    Draw();
+    EXPECT_EQ(Texel(*texture, 10, 25), kRed);
+    Find<Image>("World/Left")->color = {0, 1, 0, 1};
+    Draw();
+    EXPECT_EQ(Texel(*texture, 10, 25), kRed) << "the snapshot stays";
+}
+
 // The ramp across the left edge of the first stem met along row y, from background to ink.
 std::vector<int> LeftEdge(const std::vector<uint8_t>& px, int width, int y) {
     std::vector<int> ramp;
@@ -290,6 +303,7 @@ TEST_F(CameraTargetTest, ScriptsPointCamerasAtTexturesAndCanvasesAtCameras) {
         rt = engine.RenderTexture.New(50, 50)
         cam.targetTexture = rt
         cam.depth = 2
+        cam:Render()
         cam.backgroundColor = Color.New(0, 1, 0, 1)
         engine.Scene.Find('Overlay/Show'):GetComponent('RawImage').texture = rt
         engine.Scene.Find('World/Right'):SetActive(false)
