@@ -365,7 +365,8 @@ bool GlesRenderer::ShowsItsOwnTarget(const Graphic& graphic, const RenderTexture
 void GlesRenderer::AddItem(const Canvas::DrawItem& item, size_t passIndex) {
     const Pass& pass = passes_[passIndex];
     Graphic* graphic = item.graphic;
-    // A mask's shape still draws, as its bare rectangle, so that its push and pop balance.
+    // A mask's shape still cuts the stencil, as its bare rectangle, so that its push and pop
+    // balance; it shows nothing.
     bool feedback = pass.texture && ShowsItsOwnTarget(*graphic, *pass.texture);
     if (feedback && item.op == Canvas::MaskOp::Draw) return;
     Canvas::PixelMap map = MapFor(item, pass);
@@ -409,7 +410,7 @@ void GlesRenderer::AddItem(const Canvas::DrawItem& item, size_t passIndex) {
     }
     bool showShape = true;
     if (item.op == Canvas::MaskOp::PushMask)
-        if (auto* mask = node->GetComponent<Mask>()) showShape = mask->showMaskGraphic;
+        if (auto* mask = node->GetComponent<Mask>()) showShape = !feedback && mask->showMaskGraphic;
     float uiScale = std::abs(RectTransform::LossyScale(node).x * map.sx);
 
     uint32_t base = static_cast<uint32_t>(vertices_.size());

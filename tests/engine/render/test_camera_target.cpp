@@ -270,16 +270,27 @@ TEST_F(CameraTargetTest, AGraphicShowingTheTextureItDrawsIntoIsLeftOut) {
                     "components": [{"type": "RawImage"}]}]})");
     pic->GetComponent<Canvas>()->targetTexture = own;
     pic->Find("Loop")->GetComponent<RawImage>()->SetTexture(own);
+    // A mask whose shape shows its own texture still clips the red image below it.
+    auto stencilled = std::make_shared<RenderTexture>(20, 10, 24);
+    Node* masked = Build(R"({"name": "Masked", "rect": {"sizeDelta": [20, 10]}, "components": [{"type": "Canvas"}],
+      "children": [{"name": "Shape", "rect": {"anchoredPosition": [-5, 0], "sizeDelta": [10, 10]},
+                    "components": [{"type": "RawImage"}, {"type": "Mask"}],
+                    "children": [{"name": "Wide", "rect": {"sizeDelta": [40, 10]},
+                                  "components": [{"type": "Image", "fields": {"color": [1, 0, 0, 1]}}]}]}]})");
+    masked->GetComponent<Canvas>()->targetTexture = stencilled;
+    masked->Find("Shape")->GetComponent<RawImage>()->SetTexture(stencilled);
     Draw();
     Draw();
     Log::RemoveListener(listener);
+    EXPECT_EQ(Texel(*stencilled, 5, 5), kRed) << "inside the mask";
+    EXPECT_EQ(Texel(*stencilled, 15, 5), kClear) << "clipped by the mask's rectangle";
 
     EXPECT_EQ(Texel(*texture, 10, 25), kRed) << "the red below shows, not a sample of itself";
     EXPECT_EQ(Texel(*texture, 40, 25), kBlue);
     EXPECT_EQ(Texel(*own, 5, 5), kClear);
     EXPECT_EQ(Texel(*own, 15, 5), kGreen);
     EXPECT_EQ(Screen(10, 25), kRed) << "the screen still shows the texture";
-    ASSERT_EQ(warnings.size(), 2u) << "once each, over two frames";
+    ASSERT_EQ(warnings.size(), 3u) << "once each, over two frames";
     EXPECT_NE(warnings[0].find("World/Loop"), std::string::npos) << warnings[0];
     EXPECT_NE(warnings[1].find("Pic/Loop"), std::string::npos) << warnings[1];
 }
