@@ -11,8 +11,8 @@ class RenderTexture;
 
 // An orthographic camera. The UI's overlay canvases need none: their world space is the screen
 // in pixels, origin at the lower left. A canvas in camera mode (Canvas::worldCamera) is drawn
-// by its camera instead, filling what the camera draws on: the screen, beneath every overlay
-// canvas, or the camera's target texture.
+// by its camera instead, onto the screen beneath every overlay canvas or into the camera's
+// target texture; its world units are that surface's pixels, and a scaler fits it to them.
 class Camera : public Behaviour {
     GH_TYPE_BODY(Camera)
 

@@ -339,11 +339,11 @@ void GlesRenderer::PlanPasses(const std::vector<Canvas::DrawItem>& items) {
 }
 
 Canvas::PixelMap GlesRenderer::MapFor(const Canvas::DrawItem& item, const Pass& pass) {
-    if (item.frame != mappedFrame_ || &pass != mappedPass_) {
-        mappedFrame_ = item.frame;
+    if (item.target != mappedCanvas_ || &pass != mappedPass_) {
+        mappedCanvas_ = item.target;
         mappedPass_ = &pass;
         Vector2 size{static_cast<float>(pass.width), static_cast<float>(pass.height)};
-        map_ = item.frame ? item.frame->FillMap(size) : Canvas::PixelMap{};
+        map_ = item.target ? item.target->FillMap(size) : Canvas::PixelMap{};
         if (pass.texture) {
             map_.oy = size.y - map_.oy;
             map_.sy = -map_.sy;
@@ -536,7 +536,7 @@ void GlesRenderer::Render(Engine& engine) {
     for (const Canvas::DrawItem& item : items)
         if (item.camera) item.camera->Rendered();
     PlanPasses(items);
-    mappedFrame_ = nullptr;
+    mappedCanvas_ = nullptr;
     mappedPass_ = nullptr;
     for (size_t pass = 0; pass < passes_.size(); ++pass)
         for (const Canvas::DrawItem& item : items)

@@ -133,7 +133,7 @@ private:
     std::map<uint64_t, CachedTexture> textures_;
     std::map<uint64_t, Target> targets_;
     std::vector<Pass> passes_;
-    const Canvas* mappedFrame_ = nullptr;
+    const Canvas* mappedCanvas_ = nullptr;
     const Pass* mappedPass_ = nullptr;
     Canvas::PixelMap map_;
     std::map<uint64_t, bool> feedbackWarned_;

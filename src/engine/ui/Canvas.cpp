@@ -85,18 +85,12 @@ Canvas::PixelMap Canvas::FillMap(Vector2 size) const {
 }
 
 Canvas::PixelMap Canvas::PixelMapOf(const Node* node) {
-    // One walk up: text asks at every layout, and most texts sit on an overlay.
-    const Canvas* root = nullptr;
-    for (const Node* n = node; n; n = n->GetParent()) {
-        auto* c = n->GetComponent<Canvas>();
-        if (!c || !c->GetEnabled()) continue;
-        if (c->targetTexture)
+    // A camera's canvases, like the overlays, have its surface's pixels for world units (a
+    // scaler fits them to it), so only a canvas with a texture of its own maps anything.
+    for (const Node* n = node; n; n = n->GetParent())
+        if (auto* c = n->GetComponent<Canvas>(); c && c->GetEnabled() && c->targetTexture)
             return c->FillMap({static_cast<float>(c->targetTexture->width()),
                                static_cast<float>(c->targetTexture->height())});
-        root = c;
-    }
-    if (root && root->renderMode == ScreenSpaceCamera && root->GetWorldCamera())
-        return root->FillMap(root->SurfaceSize());
     return {};
 }
 
@@ -122,7 +116,6 @@ using MaskOp = Canvas::MaskOp;
 struct Surface {
     Canvas* target = nullptr;
     Camera* camera = nullptr;
-    Canvas* frame = nullptr;
 };
 
 void Collect(Node* node, int order, Rect clip, int depth, Surface surface,
@@ -130,16 +123,15 @@ void Collect(Node* node, int order, Rect clip, int depth, Surface surface,
     if (!node->GetActiveSelf() || node->IsDestroyed()) return;
     if (auto* canvas = node->GetComponent<Canvas>(); canvas && canvas->GetEnabled()) {
         order = canvas->EffectiveSortingOrder();
-        if (!surface.frame && !surface.camera && canvas->IsRootCanvas())
+        if (!surface.target && !surface.camera && canvas->IsRootCanvas())
             if (Camera* camera = canvas->DrawingCamera()) {
                 bool draws = camera->IsActiveAndEnabled() || camera->RenderRequested();
                 if (!draws || !camera->Sees(node->layer)) return;
                 surface.camera = camera;
-                surface.frame = canvas;
             }
         // A texture has its own area: the screen's masks above do not reach into it.
         if (canvas->targetTexture) {
-            surface.target = surface.frame = canvas;
+            surface.target = canvas;
             clip = {0, 0, -1, -1};
             depth = 0;
         }
@@ -156,14 +148,14 @@ void Collect(Node* node, int order, Rect clip, int depth, Surface surface,
         bool clipped = !maskable || maskable->maskable;
         out.push_back({g, clipped ? clip : Rect{0, 0, -1, -1}, order, clipped ? depth : -1,
                        g == maskShape ? MaskOp::PushMask : MaskOp::Draw, surface.target,
-                       surface.camera, surface.frame});
+                       surface.camera});
     }
     int inner = maskShape ? depth + 1 : depth;
     for (const auto& child : node->Children())
         Collect(child.get(), order, clip, inner, surface, out);
     if (maskShape)
         out.push_back({maskShape, clip, order, depth, MaskOp::PopMask, surface.target,
-                       surface.camera, surface.frame});
+                       surface.camera});
 }
 
 }  // namespace

@@ -40,7 +40,8 @@ public:
     std::shared_ptr<RenderTexture> targetTexture;
 
     // An overlay draws over everything in screen pixels; a root canvas in camera mode is drawn
-    // by its world camera (Camera has the rules) and falls back to an overlay without one.
+    // by its world camera (Camera has the rules), in the pixels of what the camera draws on,
+    // and falls back to an overlay without one.
     enum RenderMode { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1 };
     int renderMode = ScreenSpaceOverlay;
     Camera* GetWorldCamera() const { return worldCamera_.Get(); }
@@ -82,11 +83,10 @@ public:
         int order;
         int maskDepth = 0;  // how many masks enclose it; -1 for a graphic that ignores masks
         MaskOp op = MaskOp::Draw;
-        Canvas* target = nullptr;  // the canvas whose targetTexture it draws into
+        // The canvas whose targetTexture it draws into, its rectangle filling the texture
+        // (FillMap); without one world units are the pixels of what it draws on.
+        Canvas* target = nullptr;
         Camera* camera = nullptr;  // the camera that draws it; null: an overlay
-        // The canvas whose rectangle fills what it draws on (FillMap); null: world space is
-        // screen pixels.
-        Canvas* frame = nullptr;
         // The texture it lands in; null: the screen.
         RenderTexture* Surface() const;
     };
