@@ -10,7 +10,6 @@
 #include "engine/assets/RenderTexture.h"
 #include "engine/core/Camera.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/io/Device.h"
 #include "engine/lua/LuaState.h"
@@ -21,35 +20,21 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/Text.h"
+#include "HeadlessScreen.h"
+#include "support/LogCapture.h"
 
 namespace engine {
 namespace {
 
-using Rgba = std::array<int, 4>;
-
-constexpr Rgba kRed{255, 0, 0, 255}, kBlue{0, 0, 255, 255}, kGreen{0, 255, 0, 255},
-    kClear{0, 0, 0, 0}, kBlack{0, 0, 0, 255};
-
-Rgba At(const std::vector<uint8_t>& px, int width, int x, int y) {
-    size_t i = (static_cast<size_t>(y) * width + x) * 4;
-    return {px[i], px[i + 1], px[i + 2], px[i + 3]};
-}
+using namespace rendertest;
 
 // A 100 × 100 screen. "World" is a camera-mode canvas scaled for 50 × 50: red over its left
 // half, blue over its right half. "Cam" draws it into a 50 × 50 texture that "Show", on an
 // overlay canvas, shows 1:1 over the screen's top left quarter.
-class CameraTargetTest : public ::testing::Test {
+class CameraTargetTest : public HeadlessScreenTest {
 protected:
-    static void SetUpTestSuite() { renderer = ScreenRenderer::CreateHeadless(100, 100).release(); }
-    static void TearDownTestSuite() {
-        delete renderer;
-        renderer = nullptr;
-    }
     void SetUp() override {
-        Device::Overrides o;
-        o.screenWidth = 100;
-        o.screenHeight = 100;
-        Device::Configure(o);
+        HeadlessScreenTest::SetUp();
         Build(R"({"name": "Cam", "components": [{"type": "Camera"}]})");
         Build(R"({"name": "World", "layer": 5, "rect": {},
           "components": [{"type": "Canvas", "fields": {"renderMode": 1}},
@@ -71,30 +56,14 @@ protected:
         texture->setFilterMode(Texture2D::FilterMode::Point);
         renderer->clearColor = {0, 0, 0, 1};
     }
-    void TearDown() override { Device::Configure({}); }
     Node* Build(const char* json, Node* parent = nullptr) {
         return SceneLoader::BuildNode(nlohmann::json::parse(json), parent, engine, "test");
     }
-    template <class T>
-    T* Find(const std::string& path) {
-        return engine.Find(path)->GetComponent<T>();
-    }
-    void Draw() {
-        engine.Step(1.0f / 30);
-        renderer->Render(engine);
-        screen = renderer->Pixels();
-    }
-    Rgba Screen(int x, int y) const { return At(screen, 100, x, y); }
     Rgba Texel(RenderTexture& t, int x, int y) { return At(renderer->ReadPixels(t), t.width(), x, y); }
 
-    static ScreenRenderer* renderer;
-    Engine engine;
     Camera* camera = nullptr;
     std::shared_ptr<RenderTexture> texture = std::make_shared<RenderTexture>(50, 50);
-    std::vector<uint8_t> screen;
 };
-
-ScreenRenderer* CameraTargetTest::renderer = nullptr;
 
 TEST_F(CameraTargetTest, ACameraDrawsItsCanvasesIntoItsTextureOrOntoTheScreen) {
     struct Case {
@@ -251,10 +220,7 @@ TEST_F(CameraTargetTest, TextInATextureIsRasterisedAtTheTexturesScale) {
 }
 
 TEST_F(CameraTargetTest, AGraphicShowingTheTextureItDrawsIntoIsLeftOut) {
-    std::vector<std::string> warnings;
-    int listener = Log::AddThreadedListener([&](LogLevel level, const std::string& message) {
-        if (level == LogLevel::Warning) warnings.push_back(message);
-    });
+    testsupport::LogCapture log;
     // The camera's canvas and a texture canvas each hold an image showing their own texture,
     // over the left half and beside a green one.
     Build(R"({"name": "Loop", "rect": {"anchorMin": [0, 0], "anchorMax": [0.5, 1], "sizeDelta": [0, 0]},
@@ -281,7 +247,7 @@ TEST_F(CameraTargetTest, AGraphicShowingTheTextureItDrawsIntoIsLeftOut) {
     masked->Find("Shape")->GetComponent<RawImage>()->SetTexture(stencilled);
     Draw();
     Draw();
-    Log::RemoveListener(listener);
+    std::vector<std::string> warnings = log.Texts(LogLevel::Warning);
     EXPECT_EQ(Texel(*stencilled, 5, 5), kRed) << "inside the mask";
     EXPECT_EQ(Texel(*stencilled, 15, 5), kClear) << "clipped by the mask's rectangle";
 

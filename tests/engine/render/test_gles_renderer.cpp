@@ -17,6 +17,7 @@
 #include "engine/ui/Mask.h"
 #include "engine/ui/RawImage.h"
 #include "support/LogCapture.h"
+#include "HeadlessScreen.h"
 
 namespace engine {
 namespace {
@@ -118,43 +119,21 @@ std::shared_ptr<Texture2D> HalfClear(uint8_t r, uint8_t g, uint8_t b) {
     return t;
 }
 
-class RendererFeatures : public ::testing::Test {
+class RendererFeatures : public rendertest::HeadlessScreenTest {
 protected:
-    static void SetUpTestSuite() { renderer = ScreenRenderer::CreateHeadless(100, 100).release(); }
-    static void TearDownTestSuite() {
-        delete renderer;
-        renderer = nullptr;
-    }
     void SetUp() override {
-        Device::Overrides o;
-        o.screenWidth = 100;
-        o.screenHeight = 100;
-        Device::Configure(o);
+        HeadlessScreenTest::SetUp();
         root = SceneLoader::BuildNode(nlohmann::json::parse(R"({"name": "Root", "rect": {},
           "components": [{"type": "Canvas"}, {"type": "CanvasScaler", "fields": {"referenceResolution": [100, 100]}}]})"),
                                       nullptr, engine, "test");
     }
-    void TearDown() override { Device::Configure({}); }
     Node* Add(const std::string& json, Node* parent = nullptr) {
         return SceneLoader::BuildNode(nlohmann::json::parse(json), parent ? parent : root, engine,
                                       "test");
     }
-    void Draw() {
-        engine.Step(1.0f / 30);
-        renderer->Render(engine);
-        pixels = renderer->Pixels();
-    }
-    std::array<int, 4> At(int x, int y) const {
-        size_t i = (static_cast<size_t>(y) * 100 + x) * 4;
-        return {pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]};
-    }
-    static ScreenRenderer* renderer;
-    Engine engine;
+    std::array<int, 4> At(int x, int y) const { return Screen(x, y); }
     Node* root = nullptr;
-    std::vector<uint8_t> pixels;
 };
-
-ScreenRenderer* RendererFeatures::renderer = nullptr;
 
 TEST_F(RendererFeatures, AMaskClipsItsChildrenToTheShapeItDraws) {
     Node* mask = Add(R"({"name": "M", "rect": {"sizeDelta": [80, 40]},
@@ -233,7 +212,7 @@ TEST_F(RendererFeatures, AnyMeshDrawsAndFramesRepeatExactly) {
     Draw();
     EXPECT_EQ(At(20, 70), (std::array<int, 4>{128, 128, 0, 255})) << "half yellow over black";
     EXPECT_EQ(At(80, 20), (std::array<int, 4>{0, 0, 0, 255})) << "the other half of the box";
-    std::vector<uint8_t> first = pixels;
+    std::vector<uint8_t> first = screen;
     auto second = ScreenRenderer::CreateHeadless(100, 100);
     second->Render(engine);
     EXPECT_EQ(second->Pixels(), first) << "another renderer draws the same bytes";

@@ -16,36 +16,21 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/RawImage.h"
+#include "HeadlessScreen.h"
 
 namespace engine {
 namespace {
 
-using Rgba = std::array<int, 4>;
-
-constexpr Rgba kRed{255, 0, 0, 255}, kBlue{0, 0, 255, 255}, kGreen{0, 255, 0, 255},
-    kClear{0, 0, 0, 0}, kBlack{0, 0, 0, 255};
-
-Rgba At(const std::vector<uint8_t>& px, int width, int x, int y) {
-    size_t i = (static_cast<size_t>(y) * width + x) * 4;
-    return {px[i], px[i + 1], px[i + 2], px[i + 3]};
-}
+using namespace rendertest;
 
 // A 100 × 100 screen. "Pic" is a 40 × 20 canvas at the centre drawing into a texture of twice
 // its size: red over its top half, blue over its bottom half, and a green bar over its right
 // quarter cut out of a wider one by a RectMask2D. "Show" shows the texture 1:1 (80 × 40) near
 // the bottom of the screen.
-class RenderTextureTest : public ::testing::Test {
+class RenderTextureTest : public HeadlessScreenTest {
 protected:
-    static void SetUpTestSuite() { renderer = ScreenRenderer::CreateHeadless(100, 100).release(); }
-    static void TearDownTestSuite() {
-        delete renderer;
-        renderer = nullptr;
-    }
     void SetUp() override {
-        Device::Overrides o;
-        o.screenWidth = 100;
-        o.screenHeight = 100;
-        Device::Configure(o);
+        HeadlessScreenTest::SetUp();
         SceneLoader::BuildNode(nlohmann::json::parse(R"({"name": "Root", "rect": {},
           "components": [{"type": "Canvas"}, {"type": "CanvasScaler", "fields": {"referenceResolution": [100, 100]}},
                          {"type": "GraphicRaycaster"}],
@@ -68,25 +53,9 @@ protected:
         Find<RawImage>("Root/Show")->SetTexture(texture);
         renderer->clearColor = {0, 0, 0, 1};
     }
-    void TearDown() override { Device::Configure({}); }
-    template <class T>
-    T* Find(const std::string& path) {
-        return engine.Find(path)->GetComponent<T>();
-    }
-    void Draw() {
-        engine.Step(1.0f / 30);
-        renderer->Render(engine);
-        screen = renderer->Pixels();
-    }
-    Rgba Screen(int x, int y) const { return At(screen, 100, x, y); }
 
-    static ScreenRenderer* renderer;
-    Engine engine;
     std::shared_ptr<RenderTexture> texture = std::make_shared<RenderTexture>(80, 40);
-    std::vector<uint8_t> screen;
 };
-
-ScreenRenderer* RenderTextureTest::renderer = nullptr;
 
 TEST_F(RenderTextureTest, ACanvasDrawsIntoItsTextureAndGraphicsShowIt) {
     Draw();
