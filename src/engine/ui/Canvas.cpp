@@ -123,12 +123,15 @@ void Collect(Node* node, int order, Rect clip, int depth, Surface surface,
     if (!node->GetActiveSelf() || node->IsDestroyed()) return;
     if (auto* canvas = node->GetComponent<Canvas>(); canvas && canvas->GetEnabled()) {
         order = canvas->EffectiveSortingOrder();
-        if (!surface.target && !surface.camera && canvas->IsRootCanvas())
-            if (Camera* camera = canvas->DrawingCamera()) {
-                bool draws = camera->IsActiveAndEnabled() || camera->RenderRequested();
-                if (!draws || !camera->Sees(node->layer)) return;
-                surface.camera = camera;
-            }
+        Camera* camera = canvas->renderMode == Canvas::ScreenSpaceCamera && !surface.camera &&
+                                 !surface.target
+                             ? canvas->GetWorldCamera()
+                             : nullptr;
+        if (camera && canvas->IsRootCanvas()) {
+            bool draws = camera->IsActiveAndEnabled() || camera->RenderRequested();
+            if (!draws || !camera->Sees(node->layer)) return;
+            surface.camera = camera;
+        }
         // A texture has its own area: the screen's masks above do not reach into it.
         if (canvas->targetTexture) {
             surface.target = canvas;
