@@ -17,6 +17,10 @@ GH_TYPE(Camera, "Camera") {
     t.StaticProperty("main", &Camera::Main);
 }
 
+RenderTexture* Camera::Target() const {
+    return targetTexture && !targetTexture->IsDestroyed() ? targetTexture.get() : nullptr;
+}
+
 bool Camera::Sees(int layer) const {
     return layer >= 0 && layer < 32 && (static_cast<unsigned>(cullingMask) >> layer & 1u);
 }

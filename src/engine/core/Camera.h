@@ -29,6 +29,8 @@ public:
     // and are sized to it; nil draws them on the screen again. The camera keeps the texture
     // alive, so releasing it while targeted only makes its storage come back cleared.
     std::shared_ptr<RenderTexture> targetTexture;
+    // The target while it lives: a destroyed one reads as none, here as for scripts.
+    RenderTexture* Target() const;
 
     // Draws its canvases once more in the coming frame, even while it is disabled: a snapshot
     // into its target that stays until it draws again. An enabled camera draws every frame.

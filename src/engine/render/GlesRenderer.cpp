@@ -280,7 +280,7 @@ namespace {
 // The canvas or camera whose texture an item lands in; null for the screen.
 const void* PassSource(const Canvas::DrawItem& item) {
     if (item.target) return item.target;
-    return item.camera && item.camera->targetTexture ? item.camera : nullptr;
+    return item.camera && item.camera->Target() ? item.camera : nullptr;
 }
 
 void AddRead(Texture2D* texture, std::vector<const RenderTexture*>& reads) {

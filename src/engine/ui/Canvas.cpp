@@ -65,9 +65,9 @@ Camera* Canvas::DrawingCamera() const {
 }
 
 Vector2 Canvas::SurfaceSize() const {
-    if (Camera* camera = DrawingCamera(); camera && camera->targetTexture)
-        return {static_cast<float>(camera->targetTexture->width()),
-                static_cast<float>(camera->targetTexture->height())};
+    if (Camera* camera = DrawingCamera(); camera && camera->Target())
+        return {static_cast<float>(camera->Target()->width()),
+                static_cast<float>(camera->Target()->height())};
     return {static_cast<float>(Device::ScreenWidth()), static_cast<float>(Device::ScreenHeight())};
 }
 
@@ -88,15 +88,15 @@ Canvas::PixelMap Canvas::PixelMapOf(const Node* node) {
     // A camera's canvases, like the overlays, have its surface's pixels for world units (a
     // scaler fits them to it), so only a canvas with a texture of its own maps anything.
     for (const Node* n = node; n; n = n->GetParent())
-        if (auto* c = n->GetComponent<Canvas>(); c && c->GetEnabled() && c->targetTexture)
-            return c->FillMap({static_cast<float>(c->targetTexture->width()),
-                               static_cast<float>(c->targetTexture->height())});
+        if (auto* c = n->GetComponent<Canvas>(); c && c->GetEnabled() && c->Target())
+            return c->FillMap({static_cast<float>(c->Target()->width()),
+                               static_cast<float>(c->Target()->height())});
     return {};
 }
 
 RenderTexture* Canvas::DrawItem::Surface() const {
-    if (target) return target->targetTexture.get();
-    return camera ? camera->targetTexture.get() : nullptr;
+    if (target) return target->Target();
+    return camera ? camera->Target() : nullptr;
 }
 
 namespace {
@@ -133,7 +133,7 @@ void Collect(Node* node, int order, Rect clip, int depth, Surface surface,
             surface.camera = camera;
         }
         // A texture has its own area: the screen's masks above do not reach into it.
-        if (canvas->targetTexture) {
+        if (canvas->Target()) {
             surface.target = canvas;
             clip = {0, 0, -1, -1};
             depth = 0;

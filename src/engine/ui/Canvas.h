@@ -38,6 +38,10 @@ public:
     // are drawn before the screen, innermost canvas first, so a graphic that shows one sees
     // the same frame's pixels. Pointers pass through what draws into a texture.
     std::shared_ptr<RenderTexture> targetTexture;
+    // The target while it lives: a destroyed one reads as none, here as for scripts.
+    RenderTexture* Target() const {
+        return targetTexture && !targetTexture->IsDestroyed() ? targetTexture.get() : nullptr;
+    }
 
     // An overlay draws over everything in screen pixels; a root canvas in camera mode is drawn
     // by its world camera (Camera has the rules), in the pixels of what the camera draws on,

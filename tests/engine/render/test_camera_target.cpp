@@ -143,7 +143,7 @@ TEST_F(CameraTargetTest, ATextureIsDrawnBeforeThePassesThatShowIt) {
     EXPECT_EQ(Texel(*texture, 2, 25), kRed);
 }
 
-TEST_F(CameraTargetTest, AReleasedOrReplacedTargetIsDrawnAgain) {
+TEST_F(CameraTargetTest, AReleasedReplacedOrDestroyedTargetIsSafe) {
     Draw();
     texture->Release();
     Draw();
@@ -157,6 +157,11 @@ TEST_F(CameraTargetTest, AReleasedOrReplacedTargetIsDrawnAgain) {
     Draw();
     EXPECT_EQ(Texel(*wide, 20, 25), kRed);
     EXPECT_EQ(Texel(*wide, 80, 25), kBlue);
+
+    // A destroyed texture reads as none, so the camera draws on the screen.
+    Object::Destroy(wide.get());
+    Draw();
+    EXPECT_EQ(Screen(75, 75), kBlue);
 }
 
 TEST_F(CameraTargetTest, RenderTakesOneSnapshotWithADisabledCamera) {
