@@ -114,13 +114,12 @@ TEST_F(CameraTargetTest, ScreenCamerasDrawByDepthBeneathTheOverlays) {
                      {"type": "Image", "fields": {"color": [0, 1, 0, 1]}}]})");
     green->GetComponent<Canvas>()->SetWorldCamera(second->GetComponent<Camera>());
     Find<Canvas>("World")->sortingOrder = 100;
-    Find<RawImage>("Overlay/Show")->color = {1, 1, 1, 1};
     Find<RawImage>("Overlay/Show")->SetTexture(nullptr);
     for (float depth : {1.0f, -1.0f}) {
         SCOPED_TRACE(depth);
         second->GetComponent<Camera>()->depth = depth;
         Draw();
-        EXPECT_EQ(Screen(75, 75), depth > 0 ? kGreen : kBlue) << "the deeper camera draws last";
+        EXPECT_EQ(Screen(75, 75), depth > 0 ? kGreen : kBlue) << "the camera of greater depth draws last";
         EXPECT_EQ(Screen(25, 25), (Rgba{255, 255, 255, 255}))
             << "an overlay is above every camera, whatever the sorting orders";
     }
