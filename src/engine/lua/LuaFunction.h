@@ -124,12 +124,10 @@ private:
 template <class... A>
 bool CallByName(LuaState& state, std::string_view name, const A&... args) {
     static_assert(sizeof...(A) <= 3, "scripts are called with at most three arguments");
-    lua_State* L = state.L();
-    int handler = state.BeginCallByName(name, sizeof...(A));
+    [[maybe_unused]] lua_State* L = state.L();
+    int handler = state.BeginCallByName(name, sizeof...(A), false);
     (Push(L, args), ...);
-    if (!state.FinishCallByName(name, handler, sizeof...(A), 0)) return false;
-    lua_settop(L, handler - 1);
-    return true;
+    return state.FinishCallByName(name, handler, sizeof...(A), false);
 }
 
 // The same, converting the first result; R's default when the name does not resolve.
@@ -137,9 +135,9 @@ template <class R, class... A>
 R InvokeByName(LuaState& state, std::string_view name, const A&... args) {
     static_assert(sizeof...(A) <= 3, "scripts are called with at most three arguments");
     lua_State* L = state.L();
-    int handler = state.BeginCallByName(name, sizeof...(A));
+    int handler = state.BeginCallByName(name, sizeof...(A), true);
     (Push(L, args), ...);
-    if (!state.FinishCallByName(name, handler, sizeof...(A), 1)) return R{};
+    if (!state.FinishCallByName(name, handler, sizeof...(A), true)) return R{};
     R result = Read<R>(L, handler + 1);
     lua_settop(L, handler - 1);
     return result;

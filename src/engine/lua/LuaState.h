@@ -87,13 +87,19 @@ public:
 
     // A call by dotted name: Begin pushes what the call needs and gives the handler's index;
     // the caller pushes the arguments; Finish calls, and gives false (with nothing left on
-    // the stack, and the miss logged) when the name did not lead to a function, else true
-    // with `results` values (at least one) above the handler.
-    int BeginCallByName(std::string_view name, int arity);
-    bool FinishCallByName(std::string_view name, int handler, int args, int results);
+    // the stack, and the miss logged) when the name did not lead to a function; a script
+    // error is thrown as LuaError, the stack cleared down to below the handler. Otherwise,
+    // with `result`, the function's first result is left above the handler; without, the
+    // stack is back where it was before Begin.
+    int BeginCallByName(std::string_view name, int arity, bool result);
+    bool FinishCallByName(std::string_view name, int handler, int args, bool result);
 
 private:
-    int Caller(std::string_view name, int arity);
+    // Where a call by name's compiled caller is kept, one per argument count and per whether
+    // the first result is wanted.
+    using CallerSlots = std::array<int, 8>;
+    int Caller(std::string_view name, int kind);
+    int MakeCaller(std::string_view name, int kind);
 
     // Finds the callers by a name's view, with no string made for the lookup.
     struct NameHash {
@@ -108,9 +114,8 @@ private:
     bool started_ = false;
     int traceback_ = -1;
 
-    // The compiled callers by name, one per argument count.
-    std::unordered_map<std::string, std::array<int, 4>, NameHash, std::equal_to<>> callers_;
-    std::array<int, 4>* lastCaller_ = nullptr;  // unordered_map entries stay where they are
+    std::unordered_map<std::string, CallerSlots, NameHash, std::equal_to<>> callers_;
+    CallerSlots* lastCaller_ = nullptr;  // unordered_map entries stay where they are
     std::string lastCallerName_;
 };
 
