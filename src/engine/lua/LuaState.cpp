@@ -206,36 +206,6 @@ void ReserveReferences(lua_State* L) {
     for (auto ref = refs.rbegin(); ref != refs.rend(); ++ref) luaL_unref(L, LUA_REGISTRYINDEX, *ref);
 }
 
-// Whether a name is the one called last; the names are short, so whole words are compared
-// in place instead of calling out to the library.
-bool SameName(std::string_view a, const std::string& b) {
-    const size_t n = a.size();
-    if (n != b.size()) return false;
-    const char* x = a.data();
-    const char* y = b.data();
-    if (n > 32) return std::memcmp(x, y, n) == 0;
-    auto word = [](const char* p) {
-        uint64_t w;
-        std::memcpy(&w, p, sizeof w);
-        return w;
-    };
-    auto half = [](const char* p) {
-        uint32_t w;
-        std::memcpy(&w, p, sizeof w);
-        return w;
-    };
-    if (n < 4) {
-        for (size_t i = 0; i < n; ++i)
-            if (x[i] != y[i]) return false;
-        return true;
-    }
-    // The first and last words overlap when the length is no multiple of the word.
-    if (n < 8) return (half(x) ^ half(y)) == 0 && (half(x + n - 4) ^ half(y + n - 4)) == 0;
-    uint64_t diff = word(x + n - 8) ^ word(y + n - 8);
-    for (size_t i = 0; i + 8 < n; i += 8) diff |= word(x + i) ^ word(y + i);
-    return diff == 0;
-}
-
 // Walks a dotted path from the globals; run protected, since an __index on the way may raise.
 int Resolve(lua_State* L) {
     size_t n = 0;
@@ -416,14 +386,6 @@ void LuaState::ProtectedCall(int args, int results) {
     if (status != 0) throw ErrorFromStack(L);
 }
 
-[[gnu::always_inline]] inline int LuaState::Caller(std::string_view name, int kind) {
-    // Host code calls the same few names over and over ("network.onmessage" once per
-    // message), so the last one is checked before the table.
-    if (lastCaller_ && SameName(name, lastCallerName_) && (*lastCaller_)[kind] != 0)
-        return (*lastCaller_)[kind];
-    return MakeCaller(name, kind);
-}
-
 int LuaState::MakeCaller(std::string_view name, int kind) {
     auto found = callers_.find(name);
     if (found == callers_.end()) found = callers_.emplace(std::string(name), CallerSlots{}).first;
@@ -453,33 +415,12 @@ int LuaState::MakeCaller(std::string_view name, int kind) {
     return slots[kind];
 }
 
-int LuaState::BeginCallByName(std::string_view name, int arity, bool result) {
-    int caller = Caller(name, arity * 2 + result);
+bool LuaState::CallByNameFailed(std::string_view name, int handler) {
     lua_State* L = this->L();
-    lua_rawgeti(L, LUA_REGISTRYINDEX, traceback_);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, caller);
-    return lua_gettop(L) - 1;
-}
-
-bool LuaState::FinishCallByName(std::string_view name, int handler, int args, bool result) {
-    lua_State* L = this->L();
-    if (lua_pcall(L, args, result ? 1 : 0, handler) != 0) {
-        if (lua_touserdata(L, -1) != &kNotFound) ThrowCallError(L, handler);
-        lua_settop(L, handler - 1);
-        Log::Info("script function '" + std::string(name) + "' not found");
-        return false;
-    }
-    if (!result) lua_settop(L, handler - 1);
-    return true;
-}
-
-int LuaState::PushHandler() {
-    lua_rawgeti(L(), LUA_REGISTRYINDEX, traceback_);
-    return lua_gettop(L());
-}
-
-void LuaState::CallWithHandler(int handler, int args, int results) {
-    if (lua_pcall(L(), args, results, handler) != 0) ThrowCallError(L(), handler);
+    if (lua_touserdata(L, -1) != &kNotFound) ThrowCallError(L, handler);
+    lua_settop(L, handler - 1);
+    Log::Info("script function '" + std::string(name) + "' not found");
+    return false;
 }
 
 }  // namespace engine::lua
