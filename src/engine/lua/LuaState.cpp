@@ -19,9 +19,14 @@ namespace {
 
 char kStateKey;
 char kResolverKey;
+// The base library's own `type` and `error`, as they were before any script ran: a script
+// that wraps or replaces the globals changes nothing about how a name is resolved.
+char kTypeKey;
+char kErrorKey;
 
 // A call by dotted name resolves inside the runtime, where a table read costs far less than
-// through the C interface: each name gets, per argument count, a small compiled function that
+// through the C interface: each name gets, per argument count and per whether the first result
+// is wanted, a small compiled function that
 // walks the name afresh at every call (so a function a script replaced or removed is seen at
 // once) and calls what it finds, or raises the not-found mark as its error, which the
 // message handler passes through untouched. A miss is rare and already costs a log line; a
@@ -30,7 +35,7 @@ char kResolverKey;
 //
 // The found function is called, not tail-called: a tail call rewrites the frame the host
 // called into, and the runtime reads that frame back at once on its return to the host, a
-// read that must wait for the rewrite (a third of the whole call's time).
+// read that must wait for the rewrite (about a sixth of the whole call's time).
 char kNotFound;
 
 // A string literal that reads back as exactly `text`, whatever bytes it holds.
@@ -236,6 +241,12 @@ LuaState::LuaState(FileSource* source) : core_(std::make_shared<Core>()), source
     core_->L = L;
     luaL_openlibs(L);
     ReserveReferences(L);
+    lua_pushlightuserdata(L, &kTypeKey);
+    lua_getglobal(L, "type");
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    lua_pushlightuserdata(L, &kErrorKey);
+    lua_getglobal(L, "error");
+    lua_rawset(L, LUA_REGISTRYINDEX);
     lua_pushlightuserdata(L, &kStateKey);
     lua_pushlightuserdata(L, this);
     lua_rawset(L, LUA_REGISTRYINDEX);
@@ -407,8 +418,10 @@ int LuaState::MakeCaller(std::string_view name, int kind) {
     if (luaL_loadbuffer(L, source.data(), source.size(), "=call by name") != 0)
         throw ErrorFromStack(L);
     lua_pushvalue(L, LUA_GLOBALSINDEX);
-    lua_getglobal(L, "type");
-    lua_getglobal(L, "error");
+    lua_pushlightuserdata(L, &kTypeKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    lua_pushlightuserdata(L, &kErrorKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
     lua_pushlightuserdata(L, &kNotFound);
     ProtectedCall(4, 1);
     slots[kind] = luaL_ref(L, LUA_REGISTRYINDEX);

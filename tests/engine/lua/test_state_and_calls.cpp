@@ -207,6 +207,24 @@ TEST_F(LuaStateTest, CallsByNameSeeEachChangeOfThePathAfterAHit) {
     EXPECT_TRUE(log.Has("script function 'a.b.c' not found"));
 }
 
+// Scripts may wrap the base functions (a strict mode, a logger); resolution uses its own.
+TEST_F(LuaStateTest, CallsByNameKeepWorkingWhenScriptsReplaceTypeAndError) {
+    testsupport::LogCapture log;
+    Run(R"(
+        local raw = error
+        error = function(m, level) raw(tostring(m), level) end
+        type = function() return 'table' end
+        number = 5
+        ok = { f = function(n) hit = n end }
+    )");
+    EXPECT_FALSE(CallByName(*state, "number.f", 1));
+    EXPECT_EQ(InvokeByName<int>(*state, "ok.missing", 1), 0);
+    EXPECT_TRUE(CallByName(*state, "ok.f", 2));
+    EXPECT_EQ(Eval<int>("hit"), 2);
+    EXPECT_TRUE(log.Has("script function 'number.f' not found"));
+    EXPECT_EQ(lua_gettop(state->L()), 0);
+}
+
 TEST_F(LuaStateTest, ScriptErrorsOfCallsByNameReachTheCallerWithTheirTraceback) {
     testsupport::LogCapture log;
     Run("t = { fail = function(m) error('bad ' .. m) end, raw = function() error({}) end }");
