@@ -115,7 +115,11 @@ std::vector<RoundTimes> processes;
 int CompareInThisProcess(bool windowFirst) {
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    ListScreen headlessList(10000), windowList(10000);
+    // The side made first also gets its screen's memory first.
+    std::unique_ptr<ListScreen> lists[2] = {std::make_unique<ListScreen>(10000),
+                                            std::make_unique<ListScreen>(10000)};
+    ListScreen& windowList = *lists[windowFirst ? 0 : 1];
+    ListScreen& headlessList = *lists[windowFirst ? 1 : 0];
     std::unique_ptr<engine::ScreenRenderer> headless;
     std::unique_ptr<engine::Window> window;
     if (!windowFirst) headless = engine::ScreenRenderer::CreateHeadless(720, 1280);
