@@ -274,9 +274,11 @@ int main(int argc, char** argv) {
         std::vector<double> paired;
         for (size_t p = 0; p < processes.size(); ++p) {
             const RoundTimes& t = processes[p];
-            std::printf("process %zu (%s made first): best rounds %.3f ms and %.3f ms, %.3f\n",
+            std::printf("process %zu (%s made first): best rounds %.3f ms and %.3f ms, %.3f; "
+                        "main thread %.3f ms and %.3f ms\n",
                         p + 1, p % 2 == 1 ? "window" : "headless", Best(t.window),
-                        Best(t.headless), Best(t.window) / Best(t.headless));
+                        Best(t.headless), Best(t.window) / Best(t.headless), Best(t.windowCpu),
+                        Best(t.headlessCpu));
             for (size_t r = 0; r < t.window.size(); ++r) {
                 all.window.push_back(t.window[r]);
                 all.headless.push_back(t.headless[r]);
