@@ -96,11 +96,12 @@ BENCHMARK(GlesFrame)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggre
 // neither pays for the driver's first sight of a state inside the timing.
 //
 // The rounds run in several processes of their own, which alternately make the headless side
-// and the window first. Within one process the two sides' costs differ by a few percent either
-// way for the same work: each side has its own heap layout, and the window's and the headless
-// display each start their own pool of rasteriser threads, placed as the scheduler chose when
-// they started. A process's luck favours one side for the whole run, so no single process can
-// tell a few percent apart; over processes that treat both sides alike, it evens out.
+// and the window first. Within one process the two sides' costs differ by a few percent for the
+// same work, and the order they were made in decides much of it: the side made second paid 3-13%
+// more main-thread time submitting its frame, window or not (memory placement: there are no
+// page faults), and the window's and the headless display each start their own pool of
+// rasteriser threads. Always making the window second would charge it every time; over
+// processes that treat both sides alike, it evens out.
 constexpr int kProcesses = 5, kRounds = 31, kFramesPerRound = 10, kWarmFrames = 300;
 constexpr const char* kProcessFlag = "--window-vs-headless-process";
 
