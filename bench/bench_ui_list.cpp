@@ -102,7 +102,8 @@ BENCHMARK(GlesFrame)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggre
 // page faults), and the window's and the headless display each start their own pool of
 // rasteriser threads. Always making the window second would charge it every time; over
 // processes that treat both sides alike, it evens out.
-constexpr int kProcesses = 5, kRounds = 31, kFramesPerRound = 10, kWarmFrames = 300;
+// An even number, so that each side is made first as often as the other.
+constexpr int kProcesses = 6, kRounds = 31, kFramesPerRound = 10, kWarmFrames = 300;
 constexpr const char* kProcessFlag = "--window-vs-headless-process";
 
 struct RoundTimes {
