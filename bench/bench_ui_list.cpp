@@ -306,6 +306,14 @@ int main(int argc, char** argv) {
         bench::ReportRatio("list screen frame, window vs headless, median of paired rounds",
                            bench::Figure(Median(all.window), "ms"),
                            bench::Figure(Median(all.headless), "ms"), Median(paired));
+        // A game runs in a window, so the window's frames answer to the same goal against the
+        // software renderer as the headless ones: its median round against the baseline's median.
+        if (ns.count("SoftwareFrame/")) {
+            double soft = ns["SoftwareFrame/"] / 1e6;
+            bench::ReportGoal("list screen frame at 720x1280 in a window, OpenGL ES vs SDL software",
+                              bench::Figure(Median(all.window), "ms"), bench::Figure(soft, "ms"),
+                              Median(all.window) / soft, bench::Wants::AtMost, kFrameGoal);
+        }
     }
     return 0;
 }
