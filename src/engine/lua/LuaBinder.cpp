@@ -857,7 +857,7 @@ if ffi then
         local source = [[
 local getmetatable, setmetatable, rawget, type, M, get, set = ...
 local function getter(meta, P, checked, buf)
-    return function(o)
+    return function(o, ...)
         if getmetatable(o) == meta and get(o, P, buf) == 0 then
             return setmetatable({ ]] .. concat(pack, ", ") .. [[ }, M)
         end
@@ -865,7 +865,7 @@ local function getter(meta, P, checked, buf)
     end
 end
 local function setter(meta, P, checked, raise, buf)
-    return function(o, v)
+    return function(o, v, ...)
         if getmetatable(o) == meta and getmetatable(v) == M then
             ]] .. concat(reads, "\n") .. [[
 
@@ -887,10 +887,16 @@ return getter, setter
     end
 end
 
+-- Every function a member access runs through takes `...`. The runtime compiles such a function
+-- only inside the code that calls it, never on its own: compiled on its own, it would be
+-- compiled on whichever path it took when it turned hot (a first read, a changed text, a call
+-- into native code), and any loop reaching it later would stop there instead of compiling
+-- into one loop, leaving compiled code at every round.
+
 -- A table of accessors by key, each made when first asked for; keys that name no member
 -- are not kept, so probing a host object for fields costs no memory.
 local function lazy(make)
-    return setmetatable({}, { __index = function(t, k)
+    return setmetatable({}, { __index = function(t, k, ...)
         local f = make(k)
         if f ~= nil then rawset(t, k, f) end
         return f
@@ -913,14 +919,14 @@ function B.instance(meta, methods, describe, missing)
         if make then return make(meta, cast(pointer, P), checked, raise, new("float[4]")) end
         return checked
     end)
-    meta.__index = function(o, k)
+    meta.__index = function(o, k, ...)
         local m = rawget(methods, k)
         if m ~= nil then return m end
         local g = getters[k]
         if g ~= nil then return g(o) end
         return nil
     end
-    meta.__newindex = function(o, k, v)
+    meta.__newindex = function(o, k, v, ...)
         local s = setters[k]
         if s ~= nil then return s(o, v) end
         return missing(o, k, v)
@@ -936,7 +942,7 @@ function B.class(classMeta, describe)
         P = cast(pointer, P)
         if kind == 1 then
             local last
-            return function()
+            return function(...)
                 local s = last
                 if s ~= nil and same(P, s, #s) ~= 0 then return s end
                 s = checked()
@@ -945,14 +951,14 @@ function B.class(classMeta, describe)
             end
         end
         local buf = new("double[1]")
-        return function()
+        return function(...)
             local status = read(P, buf)
             if status == 2 then return buf[0] end
             if status == 1 then return buf[0] ~= 0 end
             return checked()
         end
     end)
-    classMeta.__index = function(_, k)
+    classMeta.__index = function(_, k, ...)
         local r = readers[k]
         if r ~= nil then return r() end
         return nil

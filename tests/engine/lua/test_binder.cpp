@@ -287,6 +287,42 @@ TEST_F(BinderTest, CompiledLoopsReadAndWriteMembersAsTheFirstRoundsDo) {
     EXPECT_EQ(Error("positions()"), "t.lua:5: engine.Node.localPosition: the engine.Node was destroyed");
 }
 
+// The runtime may compile an accessor on its own, on whichever path it takes when it turns
+// hot: a first read, a changed text, a member read through native code. A loop that then reads
+// a member must still compile into one loop of its own, or every round leaves compiled code.
+// Made hot at their second call here, so that each of those paths is the one compiled.
+TEST_F(BinderTest, LoopsCompileWhateverPathTheirAccessorsFirstTook) {
+    Set("node", node);
+    Run(R"(
+        local jit, util = require('jit'), require('jit.util')
+        local started, looped = {}, {}
+        jit.attach(function(what, tr, func)
+            if what == 'start' then started[tr] = func
+            elseif what == 'stop' and util.traceinfo(tr).linktype == 'loop' then
+                looped[started[tr]] = true
+            end
+        end, 'trace')
+        function compiled(f) return looped[f] == true end
+        function reads(n) local s = 0 for i = 1, n do s = s + #Probe.title end return s end
+        function positions(n, v) local o = node for i = 1, n do v = o.localPosition end return v end
+        function moves(n, v) local o = node for i = 1, n do o.localPosition = v end end
+        jit.opt.start('hotloop=1')
+    )");
+    Run(R"(
+        local warm = Probe.title
+        Probe.title = 'changed'
+        warm = Probe.title .. node.name .. node.name
+        node.name = 'a'
+        node.name = 'b'
+        reads(100)
+        positions(100)
+        moves(100, Vector3.New(1, 2, 3))
+    )");
+    for (const char* loop : {"reads", "positions", "moves"})
+        EXPECT_TRUE(Eval<bool>(std::string("compiled(") + loop + ")")) << loop;
+    Probe::title = "first";
+}
+
 // The dispatchers are reachable from scripts; handed something that is not their instance,
 // they raise instead of reading it as one.
 TEST_F(BinderTest, MemberDispatchRefusesForeignValues) {
