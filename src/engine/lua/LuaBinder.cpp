@@ -481,19 +481,21 @@ int CallMethod(lua_State* L) {
 // Operations with one plain signature: straight to it, the general path only to explain a
 // call that does not fit. One upvalue, a PlainBinding holding what the call needs, since
 // every upvalue read and every indirection costs.
+// The overload comes first, where a static operation's own entry finds it.
 struct PlainBinding {
+    ScriptCall call;
     const MethodInfo* method;
     const TypeInfo* owner;
-    const OverloadInfo* overload;
     int want;  // the number of parameters
 };
+static_assert(std::is_standard_layout_v<PlainBinding>);
 
 int CallPlainMethod(lua_State* L) {
     const auto* b = static_cast<const PlainBinding*>(lua_touserdata(L, lua_upvalueindex(1)));
     int top = lua_gettop(L);
     if (top == b->want + 1) {
         std::shared_ptr<Object> self = Self(L, b->owner, b->method->name);
-        int done = CallPlain(L, *b->overload, self.get(), 2, top, b->owner, b->method->name);
+        int done = CallPlain(L, *b->call.overload, self.get(), 2, top, b->owner, b->method->name);
         if (done >= 0) return done;
     }
     return CallGeneral(L, b->method, b->owner);
@@ -511,9 +513,37 @@ int CallStaticPlainMethod(lua_State* L) {
             return CallGeneral(L, b->method, b->owner);
         first = 2;  // Class:Operation() or Class.Instance:Operation()
     }
-    int done = CallPlain(L, *b->overload, nullptr, first, top, b->owner, b->method->name);
+    int done = CallPlain(L, *b->call.overload, nullptr, first, top, b->owner, b->method->name);
     if (done >= 0) return done;
     return CallGeneral(L, b->method, b->owner);
+}
+
+// A static operation's own entry found its operation failing: raised as the plain call's
+// failures are, or explained by the general path when the arguments were to blame.
+int StaticEntryFailed(lua_State* L, const char* what) {
+    const auto* b = static_cast<const PlainBinding*>(lua_touserdata(L, lua_upvalueindex(1)));
+    PlainFailure(L, *b->call.overload, 1, lua_gettop(L), b->owner, b->method->name, what);
+    return CallGeneral(L, b->method, b->owner);
+}
+
+// What the operations' own entries use of the runtime.
+void SetScriptStack() {
+    static_assert(ScriptStack::kBoolean == LUA_TBOOLEAN && ScriptStack::kNumber == LUA_TNUMBER &&
+                  ScriptStack::kText == LUA_TSTRING &&
+                  ScriptStack::kFirstUpvalue == lua_upvalueindex(1));
+    ScriptStack& s = scriptStack;
+    s.top = lua_gettop;
+    s.type = lua_type;
+    s.toNumber = lua_tonumber;
+    s.toBoolean = lua_toboolean;
+    s.toText = lua_tolstring;
+    s.toUserdata = lua_touserdata;
+    s.pushNumber = lua_pushnumber;
+    s.pushBoolean = lua_pushboolean;
+    s.pushText = lua_pushlstring;
+    s.pushValue = PushValue;
+    s.general = CallStaticPlainMethod;
+    s.failed = StaticEntryFailed;
 }
 
 int Construct(lua_State* L) {
@@ -1073,9 +1103,11 @@ void BindType(lua_State* L, const TypeInfo& type, int eq) {
             if (m.overloads.size() == 1 && m.overloads[0].plainCall &&
                 m.overloads[0].parameterTypes.size() <= kMaxArgs) {
                 auto* b = static_cast<PlainBinding*>(lua_newuserdata(L, sizeof(PlainBinding)));
-                *b = PlainBinding{&m, &type, &m.overloads[0],
+                *b = PlainBinding{{&m.overloads[0]}, &m, &type,
                                   static_cast<int>(m.overloads[0].parameterTypes.size())};
-                lua_pushcclosure(L, m.isStatic ? CallStaticPlainMethod : CallPlainMethod, 1);
+                lua_CFunction entry = m.overloads[0].scriptEntry;
+                lua_pushcclosure(
+                    L, m.isStatic ? (entry ? entry : CallStaticPlainMethod) : CallPlainMethod, 1);
             } else {
                 lua_pushlightuserdata(L, const_cast<MethodInfo*>(&m));
                 lua_pushlightuserdata(L, key);
@@ -1240,6 +1272,7 @@ void BindValueTypes(lua_State* L) {
 }  // namespace
 
 void BindTypes(lua_State* L, const TypeRegistry& registry) {
+    SetScriptStack();
     BindValueTypes(L);
     LoadDispatch(L);
     lua_register(L, "IsNull", IsNull);
