@@ -310,7 +310,8 @@ int main(int argc, char** argv) {
         // software renderer as the headless ones: its median round against the baseline's median.
         if (ns.count("SoftwareFrame/")) {
             double soft = ns["SoftwareFrame/"] / 1e6;
-            bench::ReportGoal("list screen frame at 720x1280 in a window, OpenGL ES vs SDL software",
+            bench::ReportGoal("list screen frame at 720x1280 in a window, OpenGL ES vs SDL "
+                              "software",
                               bench::Figure(Median(all.window), "ms"), bench::Figure(soft, "ms"),
                               Median(all.window) / soft, bench::Wants::AtMost, kFrameGoal);
         }
