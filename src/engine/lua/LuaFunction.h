@@ -120,14 +120,18 @@ private:
 };
 
 // Calls a global function by dotted name without holding a reference: what a fetch, a call and
-// a release amount to. False when the name does not lead to a function.
+// a release amount to. False when the name does not lead to a function. Written out here, with
+// nothing but the runtime's own calls between the host and the script.
 template <class... A>
 bool CallByName(LuaState& state, std::string_view name, const A&... args) {
     static_assert(sizeof...(A) <= 3, "scripts are called with at most three arguments");
     lua_State* L = state.L();
-    int handler = state.BeginCallByName(name, sizeof...(A));
+    const int caller = state.CallerRef(name, sizeof...(A), false);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, state.HandlerRef());
+    const int handler = lua_gettop(L);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, caller);
     (Push(L, args), ...);
-    if (!state.FinishCallByName(name, handler, sizeof...(A), 0)) return false;
+    if (lua_pcall(L, sizeof...(A), 0, handler) != 0) return state.CallByNameFailed(name, handler);
     lua_settop(L, handler - 1);
     return true;
 }
@@ -137,9 +141,15 @@ template <class R, class... A>
 R InvokeByName(LuaState& state, std::string_view name, const A&... args) {
     static_assert(sizeof...(A) <= 3, "scripts are called with at most three arguments");
     lua_State* L = state.L();
-    int handler = state.BeginCallByName(name, sizeof...(A));
+    const int caller = state.CallerRef(name, sizeof...(A), true);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, state.HandlerRef());
+    const int handler = lua_gettop(L);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, caller);
     (Push(L, args), ...);
-    if (!state.FinishCallByName(name, handler, sizeof...(A), 1)) return R{};
+    if (lua_pcall(L, sizeof...(A), 1, handler) != 0) {
+        state.CallByNameFailed(name, handler);
+        return R{};
+    }
     R result = Read<R>(L, handler + 1);
     lua_settop(L, handler - 1);
     return result;

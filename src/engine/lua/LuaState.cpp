@@ -3,6 +3,8 @@
 #include <lua.hpp>
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 #include "engine/core/Log.h"
@@ -17,11 +19,23 @@ namespace {
 
 char kStateKey;
 char kResolverKey;
+// The base library's own `type` and `error`, as they were before any script ran: a script
+// that wraps or replaces the globals changes nothing about how a name is resolved.
+char kTypeKey;
+char kErrorKey;
 
 // A call by dotted name resolves inside the runtime, where a table read costs far less than
-// through the C interface: each name gets, per argument count, a small compiled function that
+// through the C interface: each name gets, per argument count and per whether the first result
+// is wanted, a small compiled function that
 // walks the name afresh at every call (so a function a script replaced or removed is seen at
-// once) and tail-calls what it finds, or gives back the not-found mark.
+// once) and calls what it finds, or raises the not-found mark as its error, which the
+// message handler passes through untouched. A miss is rare and already costs a log line; a
+// found function returns through the cheapest protected call there is, with a fixed number of
+// results and nothing to look at afterwards.
+//
+// The found function is called, not tail-called: a tail call rewrites the frame the host
+// called into, and the runtime reads that frame back at once on its return to the host, a
+// read that must wait for the rewrite (about a sixth of the whole call's time).
 char kNotFound;
 
 // A string literal that reads back as exactly `text`, whatever bytes it holds.
@@ -34,12 +48,13 @@ std::string Literal(const std::string& text) {
 // The parts are constants of the compiled function, the cheapest table read the runtime has.
 // Each level remembers the value it last found and checked (c1, c2, ...; the not-found mark
 // until then): while a read gives the same value again, its kind is known and goes unchecked.
-std::string CallerSource(const std::vector<std::string>& parts, int arity) {
+// With `result` the caller gives back the function's first result, else nothing at all.
+std::string CallerSource(const std::vector<std::string>& parts, int arity, bool result) {
     std::string params;
     for (int i = 1; i <= arity; ++i) params += (i > 1 ? ", a" : "a") + std::to_string(i);
     std::string seen;
     for (size_t i = 1; i <= parts.size(); ++i) seen += (i > 1 ? ", c" : "c") + std::to_string(i);
-    std::string out = "local G, type, NOTFOUND = ...\nlocal " + seen + " = NOTFOUND";
+    std::string out = "local G, type, error, NOTFOUND = ...\nlocal " + seen + " = NOTFOUND";
     for (size_t i = 1; i < parts.size(); ++i) out += ", NOTFOUND";
     out += "\nreturn function(" + params + ")\n";
     out += "local v = G[" + Literal(parts[0]) + "]\n";
@@ -48,13 +63,13 @@ std::string CallerSource(const std::vector<std::string>& parts, int arity) {
         out += "if v ~= " + c + " then\n";
         if (i < parts.size())
             out += "local t = type(v) if t ~= 'table' and t ~= 'userdata' then " + c +
-                   " = NOTFOUND return NOTFOUND end\n";
+                   " = NOTFOUND error(NOTFOUND) end\n";
         else
-            out += "if type(v) ~= 'function' then " + c + " = NOTFOUND return NOTFOUND end\n";
+            out += "if type(v) ~= 'function' then " + c + " = NOTFOUND error(NOTFOUND) end\n";
         out += c + " = v\nend\n";
         if (i < parts.size()) out += "v = v[" + Literal(parts[i]) + "]\n";
     }
-    out += "return v(" + params + ")\nend\n";
+    out += (result ? "return (v(" + params + "))" : "v(" + params + ")") + "\nend\n";
     return out;
 }
 
@@ -67,6 +82,7 @@ std::string ChunkName(const std::string& fileName) {
 
 // The message handler of every protected call: the error text with the traceback below it.
 int Traceback(lua_State* L) {
+    if (lua_touserdata(L, 1) == &kNotFound) return 1;
     const char* message = lua_tostring(L, 1);
     if (!message) {
         if (luaL_callmeta(L, 1, "__tostring") && lua_type(L, -1) == LUA_TSTRING)
@@ -76,6 +92,15 @@ int Traceback(lua_State* L) {
     }
     luaL_traceback(L, L, message, 1);
     return 1;
+}
+
+LuaError ErrorFromStack(lua_State* L);
+
+// Out of line, so that the calls it ends keep no exception handling on their way.
+[[gnu::noinline, noreturn]] void ThrowCallError(lua_State* L, int handler) {
+    LuaError error = ErrorFromStack(L);
+    lua_settop(L, handler - 1);
+    throw error;
 }
 
 LuaError ErrorFromStack(lua_State* L) {
@@ -170,6 +195,22 @@ int Print(lua_State* L) {
     return 0;
 }
 
+// Registry references are read by integer key, which is a plain array read only for keys in
+// the table's array part; the registry starts with none, so without this every reference a
+// host call reads (its message handler, its function) goes through the hash part, at a cost
+// that depends on which other keys share its chain. Taking and giving back the first keys
+// makes the table grow an array part for them, and later references reuse those keys first.
+void ReserveReferences(lua_State* L) {
+    constexpr int kReserved = 1024;
+    std::vector<int> refs(kReserved);
+    for (int& ref : refs) {
+        lua_pushboolean(L, 1);
+        ref = luaL_ref(L, LUA_REGISTRYINDEX);
+    }
+    // Given back last to first, so that the smallest keys are handed out first.
+    for (auto ref = refs.rbegin(); ref != refs.rend(); ++ref) luaL_unref(L, LUA_REGISTRYINDEX, *ref);
+}
+
 // Walks a dotted path from the globals; run protected, since an __index on the way may raise.
 int Resolve(lua_State* L) {
     size_t n = 0;
@@ -199,6 +240,13 @@ LuaState::LuaState(FileSource* source) : core_(std::make_shared<Core>()), source
     if (!L) throw std::runtime_error("cannot create a script state: out of memory");
     core_->L = L;
     luaL_openlibs(L);
+    ReserveReferences(L);
+    lua_pushlightuserdata(L, &kTypeKey);
+    lua_getglobal(L, "type");
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    lua_pushlightuserdata(L, &kErrorKey);
+    lua_getglobal(L, "error");
+    lua_rawset(L, LUA_REGISTRYINDEX);
     lua_pushlightuserdata(L, &kStateKey);
     lua_pushlightuserdata(L, this);
     lua_rawset(L, LUA_REGISTRYINDEX);
@@ -349,17 +397,13 @@ void LuaState::ProtectedCall(int args, int results) {
     if (status != 0) throw ErrorFromStack(L);
 }
 
-int LuaState::Caller(std::string_view name, int arity) {
-    // Host code calls the same few names over and over ("network.onmessage" once per
-    // message), so the last one is checked before the table.
-    if (lastCaller_ && lastCallerName_ == name && (*lastCaller_)[arity] != 0)
-        return (*lastCaller_)[arity];
+int LuaState::MakeCaller(std::string_view name, int kind) {
     auto found = callers_.find(name);
-    if (found == callers_.end()) found = callers_.emplace(std::string(name), std::array<int, 4>{}).first;
-    std::array<int, 4>& slots = found->second;
+    if (found == callers_.end()) found = callers_.emplace(std::string(name), CallerSlots{}).first;
+    CallerSlots& slots = found->second;
     lastCaller_ = &slots;
     lastCallerName_ = name;
-    if (slots[arity] != 0) return slots[arity];
+    if (slots[kind] != 0) return slots[kind];
     lua_State* L = this->L();
     std::vector<std::string> parts;
     size_t start = 0;
@@ -370,48 +414,26 @@ int LuaState::Caller(std::string_view name, int arity) {
         if (end == name.size()) break;
         start = end + 1;
     }
-    std::string source = CallerSource(parts, arity);
+    std::string source = CallerSource(parts, kind / 2, kind % 2 != 0);
     if (luaL_loadbuffer(L, source.data(), source.size(), "=call by name") != 0)
         throw ErrorFromStack(L);
     lua_pushvalue(L, LUA_GLOBALSINDEX);
-    lua_getglobal(L, "type");
+    lua_pushlightuserdata(L, &kTypeKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    lua_pushlightuserdata(L, &kErrorKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
     lua_pushlightuserdata(L, &kNotFound);
-    ProtectedCall(3, 1);
-    slots[arity] = luaL_ref(L, LUA_REGISTRYINDEX);
-    return slots[arity];
+    ProtectedCall(4, 1);
+    slots[kind] = luaL_ref(L, LUA_REGISTRYINDEX);
+    return slots[kind];
 }
 
-int LuaState::BeginCallByName(std::string_view name, int arity) {
-    int caller = Caller(name, arity);
+bool LuaState::CallByNameFailed(std::string_view name, int handler) {
     lua_State* L = this->L();
-    int handler = PushHandler();
-    lua_rawgeti(L, LUA_REGISTRYINDEX, caller);
-    return handler;
-}
-
-bool LuaState::FinishCallByName(std::string_view name, int handler, int args, int results) {
-    lua_State* L = this->L();
-    CallWithHandler(handler, args, results > 0 ? results : 1);
-    if (lua_touserdata(L, handler + 1) != &kNotFound) return true;
+    if (lua_touserdata(L, -1) != &kNotFound) ThrowCallError(L, handler);
     lua_settop(L, handler - 1);
     Log::Info("script function '" + std::string(name) + "' not found");
     return false;
-}
-
-int LuaState::PushHandler() {
-    lua_State* L = this->L();
-    lua_rawgeti(L, LUA_REGISTRYINDEX, traceback_);
-    return lua_gettop(L);
-}
-
-void LuaState::CallWithHandler(int handler, int args, int results) {
-    lua_State* L = this->L();
-    int status = lua_pcall(L, args, results, handler);
-    if (status != 0) {
-        LuaError error = ErrorFromStack(L);
-        lua_settop(L, handler - 1);
-        throw error;
-    }
 }
 
 }  // namespace engine::lua

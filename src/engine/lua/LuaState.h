@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -80,20 +82,57 @@ public:
     // Calls the function below its `args` arguments on the stack, protected, leaving
     // `results` values; throws LuaError with message and traceback on a script error.
     void ProtectedCall(int args, int results);
-    // The same for a call prepared with the message handler already pushed at `handler`:
-    // pushes the handler, then the caller pushes the function and arguments.
-    int PushHandler();
-    void CallWithHandler(int handler, int args, int results);
 
-    // A call by dotted name: Begin pushes what the call needs and gives the handler's index;
-    // the caller pushes the arguments; Finish calls, and gives false (with nothing left on
-    // the stack, and the miss logged) when the name did not lead to a function, else true
-    // with `results` values (at least one) above the handler.
-    int BeginCallByName(std::string_view name, int arity);
-    bool FinishCallByName(std::string_view name, int handler, int args, int results);
+    // A call by dotted name (see CallByName): the registry reference of the compiled function
+    // that resolves `name` afresh and calls what it finds with `arity` arguments, giving back
+    // its first result when `result` is set and nothing otherwise. Made on first use.
+    int CallerRef(std::string_view name, int arity, bool result) {
+        // Host code calls the same few names over and over ("network.onmessage" once per
+        // message), so the last one is checked before the table.
+        const int kind = arity * 2 + result;
+        if (lastCaller_ && SameName(name, lastCallerName_) && (*lastCaller_)[kind] != 0)
+            return (*lastCaller_)[kind];
+        return MakeCaller(name, kind);
+    }
+    // The registry reference of the message handler every protected call uses.
+    int HandlerRef() const { return traceback_; }
+    // After a caller's protected call failed, its error on top of the stack: false when the
+    // name did not lead to a function (the miss logged, the stack cleared to below the
+    // handler), else the script's error thrown as LuaError, the stack cleared the same way.
+    bool CallByNameFailed(std::string_view name, int handler);
 
 private:
-    int Caller(std::string_view name, int arity);
+    // Where a call by name's compiled caller is kept, one per argument count and per whether
+    // the first result is wanted.
+    using CallerSlots = std::array<int, 8>;
+    int MakeCaller(std::string_view name, int kind);
+
+    // Whether a name is the one called last. The names are short, so whole words are
+    // compared in place instead of calling out to the library.
+    static bool SameName(std::string_view a, const std::string& b) {
+        const size_t n = a.size();
+        if (n != b.size()) return false;
+        const char* x = a.data();
+        const char* y = b.data();
+        if (n > 32) return std::memcmp(x, y, n) == 0;
+        if (n < 4) {
+            for (size_t i = 0; i < n; ++i)
+                if (x[i] != y[i]) return false;
+            return true;
+        }
+        // The first and last words overlap when the length is no multiple of the word.
+        if (n < 8) return Load<uint32_t>(x) == Load<uint32_t>(y) &&
+                          Load<uint32_t>(x + n - 4) == Load<uint32_t>(y + n - 4);
+        uint64_t diff = Load<uint64_t>(x + n - 8) ^ Load<uint64_t>(y + n - 8);
+        for (size_t i = 0; i + 8 < n; i += 8) diff |= Load<uint64_t>(x + i) ^ Load<uint64_t>(y + i);
+        return diff == 0;
+    }
+    template <class W>
+    static W Load(const char* p) {
+        W w;
+        std::memcpy(&w, p, sizeof w);
+        return w;
+    }
 
     // Finds the callers by a name's view, with no string made for the lookup.
     struct NameHash {
@@ -108,9 +147,8 @@ private:
     bool started_ = false;
     int traceback_ = -1;
 
-    // The compiled callers by name, one per argument count.
-    std::unordered_map<std::string, std::array<int, 4>, NameHash, std::equal_to<>> callers_;
-    std::array<int, 4>* lastCaller_ = nullptr;  // unordered_map entries stay where they are
+    std::unordered_map<std::string, CallerSlots, NameHash, std::equal_to<>> callers_;
+    CallerSlots* lastCaller_ = nullptr;  // unordered_map entries stay where they are
     std::string lastCallerName_;
 };
 

@@ -157,6 +157,92 @@ TEST_F(LuaStateTest, CallsByNameSeeEveryChangeOnThePathAtOnce) {
     EXPECT_EQ(lua_gettop(state->L()), 0);
 }
 
+// Each change is made right after the name was called and found, so a call that still reached
+// the function found last would show here; both forms of the call are made, since each has a
+// caller of its own.
+TEST_F(LuaStateTest, CallsByNameSeeEachChangeOfThePathAfterAHit) {
+    testsupport::LogCapture log;
+    Run(R"(
+        calls = {}
+        function mark(tag) return function(n) calls[#calls + 1] = tag .. n return n * 2 end end
+        a = { b = { c = mark('c') } }
+    )");
+    struct Step {
+        const char* change;
+        const char* called;  // the tag the next call records, or null for a miss
+    };
+    const Step steps[] = {
+        {"a.b.c = mark('replaced')", "replaced"},
+        {"a.b = 5", nullptr},
+        {"a.b = setmetatable({}, { __index = { c = mark('tableindex') } })", "tableindex"},
+        {"local u = newproxy(true) getmetatable(u).__index = { c = mark('userdata') } a.b = u",
+         "userdata"},
+        {"a.b = { c = mark('fresh') }", "fresh"},
+        {"a.b.c = setmetatable({}, { __call = function() end })", nullptr},
+        {"a = 'text'", nullptr},
+        {"a = nil", nullptr},
+    };
+    int n = 0;
+    for (const Step& step : steps) {
+        // Found before the change, so that a resolution is in place for both forms.
+        Run("a = { b = { c = mark('c') } }");
+        ASSERT_TRUE(CallByName(*state, "a.b.c", ++n));
+        ++n;
+        ASSERT_EQ(InvokeByName<int>(*state, "a.b.c", n), 2 * n);
+        Run(step.change);
+        const int before = Eval<int>("#calls");
+        EXPECT_EQ(CallByName(*state, "a.b.c", ++n), step.called != nullptr) << step.change;
+        ++n;
+        const int doubled = InvokeByName<int>(*state, "a.b.c", n);
+        if (step.called) {
+            EXPECT_EQ(doubled, 2 * n) << step.change;
+            EXPECT_EQ(Eval<int>("#calls"), before + 2) << step.change;
+            EXPECT_EQ(Eval<std::string>("calls[#calls]"), step.called + std::to_string(n));
+        } else {
+            EXPECT_EQ(doubled, 0) << step.change;
+            EXPECT_EQ(Eval<int>("#calls"), before) << step.change;
+        }
+        EXPECT_EQ(lua_gettop(state->L()), 0) << step.change;
+    }
+    EXPECT_TRUE(log.Has("script function 'a.b.c' not found"));
+}
+
+// Scripts may wrap the base functions (a strict mode, a logger); resolution uses its own.
+TEST_F(LuaStateTest, CallsByNameKeepWorkingWhenScriptsReplaceTypeAndError) {
+    testsupport::LogCapture log;
+    Run(R"(
+        local raw = error
+        error = function(m, level) raw(tostring(m), level) end
+        type = function() return 'table' end
+        number = 5
+        ok = { f = function(n) hit = n end }
+    )");
+    EXPECT_FALSE(CallByName(*state, "number.f", 1));
+    EXPECT_EQ(InvokeByName<int>(*state, "ok.missing", 1), 0);
+    EXPECT_TRUE(CallByName(*state, "ok.f", 2));
+    EXPECT_EQ(Eval<int>("hit"), 2);
+    EXPECT_TRUE(log.Has("script function 'number.f' not found"));
+    EXPECT_EQ(lua_gettop(state->L()), 0);
+}
+
+TEST_F(LuaStateTest, ScriptErrorsOfCallsByNameReachTheCallerWithTheirTraceback) {
+    testsupport::LogCapture log;
+    Run("t = { fail = function(m) error('bad ' .. m) end, raw = function() error({}) end }");
+    for (int i = 0; i < 3; ++i) {
+        try {
+            CallByName(*state, "t.fail", std::string("input"));
+            FAIL();
+        } catch (const LuaError& e) {
+            EXPECT_EQ(e.Message(), "test.lua:1: bad input");
+            EXPECT_NE(e.Traceback().find("stack traceback:"), std::string::npos) << e.what();
+        }
+        EXPECT_THROW(InvokeByName<int>(*state, "t.fail", std::string("again")), LuaError);
+        EXPECT_THROW(CallByName(*state, "t.raw"), LuaError);
+    }
+    EXPECT_FALSE(log.Has("not found")) << "an error is no miss";
+    EXPECT_EQ(lua_gettop(state->L()), 0);
+}
+
 TEST_F(LuaStateTest, ScriptErrorsReachTheCallerAndLeaveTheStackClean) {
     Run("function fail(m) error('bad ' .. m) end\nfunction throwtable() error({}) end");
     auto fail = state->GetFunction("fail");
