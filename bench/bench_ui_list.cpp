@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -91,22 +94,42 @@ BENCHMARK(GlesFrame)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggre
 // draws its own copy of the screen, so that a window's frame (drawn as its engine steps) and a
 // headless one never share a frame; both are warmed by a whole scroll sweep first, so that
 // neither pays for the driver's first sight of a state inside the timing.
-constexpr int kRounds = 31, kFramesPerRound = 10, kWarmFrames = 300;
+//
+// The rounds run in several processes of their own, which alternately make the headless side
+// and the window first. Within one process the two sides' costs differ by a few percent for the
+// same work, and the order they were made in decides much of it: the side made second paid 3-13%
+// more main-thread time submitting its frame, window or not (memory placement: there are no
+// page faults), and the window's and the headless display each start their own pool of
+// rasteriser threads. Always making the window second would charge it every time; over
+// processes that treat both sides alike, it evens out.
+// An even number, so that each side is made first as often as the other.
+constexpr int kProcesses = 6, kRounds = 31, kFramesPerRound = 10, kWarmFrames = 300;
+constexpr const char* kProcessFlag = "--window-vs-headless-process";
+
 struct RoundTimes {
     std::vector<double> window, headless;  // ms a frame, one per round
     std::vector<double> windowCpu, headlessCpu;  // the main thread's processor ms a frame
     int windowDrawCalls = 0, headlessDrawCalls = 0;
-} rounds;
+};
+std::vector<RoundTimes> processes;
 
-void WindowVsHeadless(benchmark::State& state) {
+// One process's share, printed on its standard output as lines the parent reads back.
+int CompareInThisProcess(bool windowFirst) {
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    ListScreen headlessList(10000), windowList(10000);
-    auto headless = engine::ScreenRenderer::CreateHeadless(720, 1280);
-    engine::Window window(windowList.engine, 720, 1280, "bench");
+    // The side made first also gets its screen's memory first.
+    std::unique_ptr<ListScreen> lists[2] = {std::make_unique<ListScreen>(10000),
+                                            std::make_unique<ListScreen>(10000)};
+    ListScreen& windowList = *lists[windowFirst ? 0 : 1];
+    ListScreen& headlessList = *lists[windowFirst ? 1 : 0];
+    std::unique_ptr<engine::ScreenRenderer> headless;
+    std::unique_ptr<engine::Window> window;
+    if (!windowFirst) headless = engine::ScreenRenderer::CreateHeadless(720, 1280);
+    window = std::make_unique<engine::Window>(windowList.engine, 720, 1280, "bench");
+    if (windowFirst) headless = engine::ScreenRenderer::CreateHeadless(720, 1280);
     auto& headlessGles = dynamic_cast<engine::GlesRenderer&>(*headless);
-    auto& windowGles = dynamic_cast<engine::GlesRenderer&>(window.Renderer());
-    std::printf("window: %s\n", windowGles.Description().c_str());
+    auto& windowGles = dynamic_cast<engine::GlesRenderer&>(window->Renderer());
+    std::printf("driver %s\n", windowGles.Description().c_str());
     auto headlessFrame = [&] {
         headlessList.ScrollStep();
         headless->Render(headlessList.engine);
@@ -114,13 +137,12 @@ void WindowVsHeadless(benchmark::State& state) {
     };
     auto windowFrame = [&] {
         windowList.ScrollStep();
-        window.Renderer().Finish();
+        window->Renderer().Finish();
     };
     // The switch between the two contexts stays outside the timing.
     // The main thread's own processor time is kept too: where the two paths differ in it,
     // the difference is the host's work, not the rasteriser's threads meeting a busy machine.
-    auto round = [](engine::GlesRenderer& gles, auto&& frame, int frames,
-                    std::vector<double>* cpu = nullptr) {
+    auto round = [](engine::GlesRenderer& gles, auto&& frame, int frames, const char* side) {
         gles.Context().MakeCurrent();
         auto threadMs = [] {
             timespec t{};
@@ -131,28 +153,80 @@ void WindowVsHeadless(benchmark::State& state) {
         auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < frames; ++i) frame();
         std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-        if (cpu) cpu->push_back((threadMs() - cpuStart) / frames);
-        return took.count() / frames;
+        if (side)
+            std::printf("round %s %.6f %.6f\n", side, took.count() / frames,
+                        (threadMs() - cpuStart) / frames);
     };
-    round(headlessGles, headlessFrame, kWarmFrames);
-    round(windowGles, windowFrame, kWarmFrames);
-    for (auto _ : state) {
-        for (int r = 0; r < kRounds; ++r) {
-            if (r % 2 == 0) {
-                rounds.headless.push_back(
-                    round(headlessGles, headlessFrame, kFramesPerRound, &rounds.headlessCpu));
-                rounds.window.push_back(
-                    round(windowGles, windowFrame, kFramesPerRound, &rounds.windowCpu));
-            } else {
-                rounds.window.push_back(
-                    round(windowGles, windowFrame, kFramesPerRound, &rounds.windowCpu));
-                rounds.headless.push_back(
-                    round(headlessGles, headlessFrame, kFramesPerRound, &rounds.headlessCpu));
-            }
+    round(headlessGles, headlessFrame, kWarmFrames, nullptr);
+    round(windowGles, windowFrame, kWarmFrames, nullptr);
+    for (int r = 0; r < kRounds; ++r) {
+        if (r % 2 == 0) {
+            round(headlessGles, headlessFrame, kFramesPerRound, "H");
+            round(windowGles, windowFrame, kFramesPerRound, "W");
+        } else {
+            round(windowGles, windowFrame, kFramesPerRound, "W");
+            round(headlessGles, headlessFrame, kFramesPerRound, "H");
         }
     }
-    rounds.headlessDrawCalls = headless->DrawCalls();
-    rounds.windowDrawCalls = window.Renderer().DrawCalls();
+    std::printf("calls %d %d\n", window->Renderer().DrawCalls(), headless->DrawCalls());
+    return 0;
+}
+
+// Runs this program again for one process's share and reads its rounds back.
+bool CompareInAnotherProcess(bool windowFirst, RoundTimes& out) {
+    int fds[2];
+    if (::pipe(fds) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    std::string self = "/proc/self/exe", flag = kProcessFlag,
+                order = windowFirst ? "window-first" : "headless-first";
+    char* argv[] = {self.data(), flag.data(), order.data(), nullptr};
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    std::string text;
+    char buf[4096];
+    for (ssize_t n; rc == 0 && (n = ::read(fds[0], buf, sizeof buf)) > 0;) text.append(buf, n);
+    ::close(fds[0]);
+    int status = 0;
+    if (rc != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
+        return false;
+    std::istringstream lines(text);
+    static bool told = false;
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream in(line);
+        std::string tag, side;
+        in >> tag;
+        if (tag == "round") {
+            double ms = 0, cpu = 0;
+            in >> side >> ms >> cpu;
+            (side == "W" ? out.window : out.headless).push_back(ms);
+            (side == "W" ? out.windowCpu : out.headlessCpu).push_back(cpu);
+        } else if (tag == "calls") {
+            in >> out.windowDrawCalls >> out.headlessDrawCalls;
+        } else if (tag == "driver" && !told) {
+            told = true;
+            std::printf("window: %s\n", line.substr(7).c_str());
+        }
+    }
+    return !out.window.empty() && out.window.size() == out.headless.size();
+}
+
+void WindowVsHeadless(benchmark::State& state) {
+    for (auto _ : state) {
+        for (int p = 0; p < kProcesses; ++p) {
+            RoundTimes times;
+            if (!CompareInAnotherProcess(p % 2 == 1, times)) {
+                state.SkipWithError("a comparison process failed");
+                return;
+            }
+            processes.push_back(std::move(times));
+        }
+    }
 }
 BENCHMARK(WindowVsHeadless)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -168,6 +242,8 @@ double Median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == kProcessFlag)
+        return CompareInThisProcess(std::string(argv[2]) == "window-first");
     // Repetitions of the two list sizes interleave, so that a busy spell of the machine or a
     // warming cache weighs on both sides of the ratio alike.
     std::vector<char*> args(argv, argv + argc);
@@ -195,26 +271,50 @@ int main(int argc, char** argv) {
                           bench::Wants::AtMost, kFrameGoal);
         std::printf("%d draw calls per frame\n", drawCalls);
     }
-    if (!rounds.window.empty() && rounds.window.size() == rounds.headless.size()) {
-        double window = Best(rounds.window), headless = Best(rounds.headless);
-        std::printf("window vs headless, best of %zu rounds of %d frames: %.2f ms and %.2f ms a "
-                    "frame (medians %.2f ms and %.2f ms); %d and %d draw calls per frame\n",
-                    rounds.window.size(), kFramesPerRound, window, headless,
-                    Median(rounds.window), Median(rounds.headless), rounds.windowDrawCalls,
-                    rounds.headlessDrawCalls);
+    if (!processes.empty()) {
+        RoundTimes all;
+        std::vector<double> paired;
+        for (size_t p = 0; p < processes.size(); ++p) {
+            const RoundTimes& t = processes[p];
+            std::printf("process %zu (%s made first): best rounds %.3f ms and %.3f ms, %.3f; "
+                        "main thread %.3f ms and %.3f ms\n",
+                        p + 1, p % 2 == 1 ? "window" : "headless", Best(t.window),
+                        Best(t.headless), Best(t.window) / Best(t.headless), Best(t.windowCpu),
+                        Best(t.headlessCpu));
+            for (size_t r = 0; r < t.window.size(); ++r) {
+                all.window.push_back(t.window[r]);
+                all.headless.push_back(t.headless[r]);
+                all.windowCpu.push_back(t.windowCpu[r]);
+                all.headlessCpu.push_back(t.headlessCpu[r]);
+                // Rounds next to each other in time met the same load: their ratios, paired.
+                paired.push_back(t.window[r] / t.headless[r]);
+            }
+        }
+        double window = Best(all.window), headless = Best(all.headless);
+        std::printf("window vs headless, best of %zu rounds of %d frames in %zu processes: "
+                    "%.2f ms and %.2f ms a frame (medians %.2f ms and %.2f ms); %d and %d draw "
+                    "calls per frame\n",
+                    all.window.size(), kFramesPerRound, processes.size(), window, headless,
+                    Median(all.window), Median(all.headless), processes[0].windowDrawCalls,
+                    processes[0].headlessDrawCalls);
         std::printf("main thread's processor time a frame, best rounds: window %.3f ms, "
                     "headless %.3f ms\n",
-                    Best(rounds.windowCpu), Best(rounds.headlessCpu));
+                    Best(all.windowCpu), Best(all.headlessCpu));
         bench::ReportGoal("list screen frame, window vs headless", bench::Figure(window, "ms"),
                           bench::Figure(headless, "ms"), window / headless, bench::Wants::AtMost,
                           1.0);
-        // Rounds next to each other in time met the same load: their ratios, paired.
-        std::vector<double> paired;
-        for (size_t r = 0; r < rounds.window.size(); ++r)
-            paired.push_back(rounds.window[r] / rounds.headless[r]);
         bench::ReportRatio("list screen frame, window vs headless, median of paired rounds",
-                           bench::Figure(Median(rounds.window), "ms"),
-                           bench::Figure(Median(rounds.headless), "ms"), Median(paired));
+                           bench::Figure(Median(all.window), "ms"),
+                           bench::Figure(Median(all.headless), "ms"), Median(paired));
+        // A game runs in a window, so the window's frames answer to the same goal against the
+        // software renderer as the headless ones: its median round against the baseline's median.
+        if (ns.count("SoftwareFrame/")) {
+            double soft = ns["SoftwareFrame/"] / 1e6;
+            bench::ReportGoal("list screen frame at 720x1280 in a window, OpenGL ES vs SDL "
+                              "software",
+                              bench::Figure(Median(all.window), "ms"), bench::Figure(soft, "ms"),
+                              Median(all.window) / soft, bench::Wants::AtMost, kFrameGoal);
+        }
     }
     return 0;
 }

@@ -15,6 +15,9 @@
 
 #include "engine/core/Value.h"
 
+// The script runtime's state, known here only by name: the binding layer alone speaks to it.
+struct lua_State;
+
 namespace engine {
 
 class Component;
@@ -81,6 +84,8 @@ struct PlainResult {
 };
 using PlainThunk = void (*)(const OverloadInfo& overload, Object* self, const PlainArg* args,
                             PlainResult& out);
+// A native function the script runtime calls.
+using ScriptEntry = int (*)(lua_State*);
 
 struct OverloadInfo {
     std::vector<TypeNameFn> parameterTypes;
@@ -92,10 +97,46 @@ struct OverloadInfo {
     // it calls the function or member pointer kept bitwise in `plainTarget`.
     PlainThunk plainCall = nullptr;
     alignas(std::max_align_t) unsigned char plainTarget[2 * sizeof(void*)] = {};
+    // Set for static plain signatures: the operation's own native entry (see ScriptStack),
+    // whose closure holds a ScriptCall as its first upvalue.
+    ScriptEntry scriptEntry = nullptr;
     // The parameters' names for script authors, when the declaration gives them.
     std::vector<std::string> parameterNames;
 };
 
+// What a plain operation's own native entry needs of the script runtime, given by the binding
+// layer before it binds any type. Per plain signature, the declaration below builds an entry
+// that reads its arguments and pushes its result straight through these: a script call then
+// runs no generic argument handling at all.
+struct ScriptStack {
+    // The runtime's type tags of the values an entry reads, and its first upvalue's index.
+    static constexpr int kBoolean = 1;
+    static constexpr int kNumber = 3;
+    static constexpr int kText = 4;
+    static constexpr int kFirstUpvalue = -10003;
+    int (*top)(lua_State*) = nullptr;
+    int (*type)(lua_State*, int index) = nullptr;
+    double (*toNumber)(lua_State*, int index) = nullptr;
+    int (*toBoolean)(lua_State*, int index) = nullptr;
+    const char* (*toText)(lua_State*, int index, size_t* size) = nullptr;
+    void* (*toUserdata)(lua_State*, int index) = nullptr;
+    void (*pushNumber)(lua_State*, double) = nullptr;
+    void (*pushBoolean)(lua_State*, int) = nullptr;
+    void (*pushText)(lua_State*, const char*, size_t) = nullptr;
+    void (*pushValue)(lua_State*, const Value&) = nullptr;
+    // The binding layer's own paths for what an entry leaves to it: a call that does not fit
+    // its signature (another count, another kind, the class as first argument), which it
+    // takes or explains, and a failure of the operation, which it raises as the script's error.
+    int (*general)(lua_State*) = nullptr;
+    int (*failed)(lua_State*, const char* what) = nullptr;
+};
+inline ScriptStack scriptStack;
+
+// The first upvalue of a plain entry's closure: the overload it calls. The binding layer may
+// keep more after it.
+struct ScriptCall {
+    const OverloadInfo* overload;
+};
 struct MethodInfo {
     std::string name;
     bool isStatic = false;
@@ -405,6 +446,81 @@ void StaticPlain(const OverloadInfo& o, Object*, const PlainArg* args, PlainResu
     PlainInvoke<R, A...>(fn, args, out, std::index_sequence_for<A...>{});
 }
 
+// One argument of a plain entry, read only when it is of its parameter's kind.
+template <class A>
+bool ReadScriptArg(const ScriptStack& s, lua_State* L, int index, PlainArg& out) {
+    using B = Bare<A>;
+    using K = PlainArg::Kind;
+    if constexpr (std::is_same_v<B, bool>) {
+        if (s.type(L, index) != ScriptStack::kBoolean) return false;
+        out.kind = K::Boolean;
+        out.boolean = s.toBoolean(L, index) != 0;
+    } else if constexpr (std::is_arithmetic_v<B>) {
+        if (s.type(L, index) != ScriptStack::kNumber) return false;
+        out.kind = K::Number;
+        out.number = s.toNumber(L, index);
+    } else {
+        if (s.type(L, index) != ScriptStack::kText) return false;
+        out.kind = K::Text;
+        out.text = s.toText(L, index, &out.size);
+    }
+    return true;
+}
+
+// An argument ReadScriptArg found of its parameter's kind, as the parameter takes it.
+template <class A>
+[[gnu::always_inline]] inline auto ScriptArgValue(const PlainArg& a, size_t index) {
+    using B = Bare<A>;
+    if constexpr (std::is_same_v<B, bool>) {
+        return a.boolean;
+    } else if constexpr (std::is_integral_v<B>) {
+        try {
+            return CheckedInteger<B>(a.number);
+        } catch (const std::invalid_argument& e) {
+            throw ArgumentError(index, e.what());
+        }
+    } else if constexpr (std::is_arithmetic_v<B>) {
+        return static_cast<B>(a.number);
+    } else if constexpr (std::is_same_v<B, std::string_view>) {
+        return std::string_view(a.text, a.size);
+    } else {
+        return std::string(a.text, a.size);
+    }
+}
+
+template <class R, class... A, size_t... I>
+int StaticEntryWith(lua_State* L, std::index_sequence<I...>) {
+    const ScriptStack& s = scriptStack;
+    if (s.top(L) != static_cast<int>(sizeof...(A))) return s.general(L);
+    [[maybe_unused]] PlainArg args[sizeof...(A) + 1];
+    if (!(ReadScriptArg<A>(s, L, static_cast<int>(I) + 1, args[I]) && ...)) return s.general(L);
+    const auto* call = static_cast<const ScriptCall*>(s.toUserdata(L, ScriptStack::kFirstUpvalue));
+    auto fn = PlainTarget<R (*)(A...)>(*call->overload);
+    try {
+        if constexpr (std::is_void_v<R>) {
+            fn(ScriptArgValue<A>(args[I], I)...);
+            return 0;
+        } else if constexpr (std::is_same_v<Bare<R>, bool>) {
+            s.pushBoolean(L, fn(ScriptArgValue<A>(args[I], I)...));
+        } else if constexpr (std::is_arithmetic_v<Bare<R>>) {
+            s.pushNumber(L, static_cast<double>(fn(ScriptArgValue<A>(args[I], I)...)));
+        } else if constexpr (std::is_same_v<Bare<R>, std::string>) {
+            const std::string& text = fn(ScriptArgValue<A>(args[I], I)...);
+            s.pushText(L, text.data(), text.size());
+        } else {
+            s.pushValue(L, ValueTraits<Bare<R>>::To(fn(ScriptArgValue<A>(args[I], I)...)));
+        }
+        return 1;
+    } catch (const std::exception& e) {
+        return s.failed(L, e.what());
+    }
+}
+
+template <class R, class... A>
+int StaticEntry(lua_State* L) {
+    return StaticEntryWith<R, A...>(L, std::index_sequence_for<A...>{});
+}
+
 template <class T, class C, class M, class R, class... A>
 void MemberPlain(const OverloadInfo& o, Object* self, const PlainArg* args, PlainResult& out) {
     auto fn = PlainTarget<M>(o);
@@ -665,6 +781,7 @@ public:
         if constexpr ((detail::kPlain<A> && ...)) {
             std::memcpy(o.plainTarget, &fn, sizeof fn);
             o.plainCall = &detail::StaticPlain<R, A...>;
+            o.scriptEntry = &detail::StaticEntry<R, A...>;
         }
         return AddOverload(name, true, std::move(o));
     }

@@ -481,19 +481,21 @@ int CallMethod(lua_State* L) {
 // Operations with one plain signature: straight to it, the general path only to explain a
 // call that does not fit. One upvalue, a PlainBinding holding what the call needs, since
 // every upvalue read and every indirection costs.
+// The overload comes first, where a static operation's own entry finds it.
 struct PlainBinding {
+    ScriptCall call;
     const MethodInfo* method;
     const TypeInfo* owner;
-    const OverloadInfo* overload;
     int want;  // the number of parameters
 };
+static_assert(std::is_standard_layout_v<PlainBinding>);
 
 int CallPlainMethod(lua_State* L) {
     const auto* b = static_cast<const PlainBinding*>(lua_touserdata(L, lua_upvalueindex(1)));
     int top = lua_gettop(L);
     if (top == b->want + 1) {
         std::shared_ptr<Object> self = Self(L, b->owner, b->method->name);
-        int done = CallPlain(L, *b->overload, self.get(), 2, top, b->owner, b->method->name);
+        int done = CallPlain(L, *b->call.overload, self.get(), 2, top, b->owner, b->method->name);
         if (done >= 0) return done;
     }
     return CallGeneral(L, b->method, b->owner);
@@ -511,9 +513,37 @@ int CallStaticPlainMethod(lua_State* L) {
             return CallGeneral(L, b->method, b->owner);
         first = 2;  // Class:Operation() or Class.Instance:Operation()
     }
-    int done = CallPlain(L, *b->overload, nullptr, first, top, b->owner, b->method->name);
+    int done = CallPlain(L, *b->call.overload, nullptr, first, top, b->owner, b->method->name);
     if (done >= 0) return done;
     return CallGeneral(L, b->method, b->owner);
+}
+
+// A static operation's own entry found its operation failing: raised as the plain call's
+// failures are, or explained by the general path when the arguments were to blame.
+int StaticEntryFailed(lua_State* L, const char* what) {
+    const auto* b = static_cast<const PlainBinding*>(lua_touserdata(L, lua_upvalueindex(1)));
+    PlainFailure(L, *b->call.overload, 1, lua_gettop(L), b->owner, b->method->name, what);
+    return CallGeneral(L, b->method, b->owner);
+}
+
+// What the operations' own entries use of the runtime.
+void SetScriptStack() {
+    static_assert(ScriptStack::kBoolean == LUA_TBOOLEAN && ScriptStack::kNumber == LUA_TNUMBER &&
+                  ScriptStack::kText == LUA_TSTRING &&
+                  ScriptStack::kFirstUpvalue == lua_upvalueindex(1));
+    ScriptStack& s = scriptStack;
+    s.top = lua_gettop;
+    s.type = lua_type;
+    s.toNumber = lua_tonumber;
+    s.toBoolean = lua_toboolean;
+    s.toText = lua_tolstring;
+    s.toUserdata = lua_touserdata;
+    s.pushNumber = lua_pushnumber;
+    s.pushBoolean = lua_pushboolean;
+    s.pushText = lua_pushlstring;
+    s.pushValue = PushValue;
+    s.general = CallStaticPlainMethod;
+    s.failed = StaticEntryFailed;
 }
 
 int Construct(lua_State* L) {
@@ -857,7 +887,7 @@ if ffi then
         local source = [[
 local getmetatable, setmetatable, rawget, type, M, get, set = ...
 local function getter(meta, P, checked, buf)
-    return function(o)
+    return function(o, ...)
         if getmetatable(o) == meta and get(o, P, buf) == 0 then
             return setmetatable({ ]] .. concat(pack, ", ") .. [[ }, M)
         end
@@ -865,7 +895,7 @@ local function getter(meta, P, checked, buf)
     end
 end
 local function setter(meta, P, checked, raise, buf)
-    return function(o, v)
+    return function(o, v, ...)
         if getmetatable(o) == meta and getmetatable(v) == M then
             ]] .. concat(reads, "\n") .. [[
 
@@ -887,10 +917,16 @@ return getter, setter
     end
 end
 
+-- Every function a member access runs through takes `...`. The runtime compiles such a function
+-- only inside the code that calls it, never on its own: compiled on its own, it would be
+-- compiled on whichever path it took when it turned hot (a first read, a changed text, a call
+-- into native code), and any loop reaching it later would stop there instead of compiling
+-- into one loop, leaving compiled code at every round.
+
 -- A table of accessors by key, each made when first asked for; keys that name no member
 -- are not kept, so probing a host object for fields costs no memory.
 local function lazy(make)
-    return setmetatable({}, { __index = function(t, k)
+    return setmetatable({}, { __index = function(t, k, ...)
         local f = make(k)
         if f ~= nil then rawset(t, k, f) end
         return f
@@ -913,14 +949,14 @@ function B.instance(meta, methods, describe, missing)
         if make then return make(meta, cast(pointer, P), checked, raise, new("float[4]")) end
         return checked
     end)
-    meta.__index = function(o, k)
+    meta.__index = function(o, k, ...)
         local m = rawget(methods, k)
         if m ~= nil then return m end
         local g = getters[k]
         if g ~= nil then return g(o) end
         return nil
     end
-    meta.__newindex = function(o, k, v)
+    meta.__newindex = function(o, k, v, ...)
         local s = setters[k]
         if s ~= nil then return s(o, v) end
         return missing(o, k, v)
@@ -936,7 +972,7 @@ function B.class(classMeta, describe)
         P = cast(pointer, P)
         if kind == 1 then
             local last
-            return function()
+            return function(...)
                 local s = last
                 if s ~= nil and same(P, s, #s) ~= 0 then return s end
                 s = checked()
@@ -945,14 +981,14 @@ function B.class(classMeta, describe)
             end
         end
         local buf = new("double[1]")
-        return function()
+        return function(...)
             local status = read(P, buf)
             if status == 2 then return buf[0] end
             if status == 1 then return buf[0] ~= 0 end
             return checked()
         end
     end)
-    classMeta.__index = function(_, k)
+    classMeta.__index = function(_, k, ...)
         local r = readers[k]
         if r ~= nil then return r() end
         return nil
@@ -1067,9 +1103,11 @@ void BindType(lua_State* L, const TypeInfo& type, int eq) {
             if (m.overloads.size() == 1 && m.overloads[0].plainCall &&
                 m.overloads[0].parameterTypes.size() <= kMaxArgs) {
                 auto* b = static_cast<PlainBinding*>(lua_newuserdata(L, sizeof(PlainBinding)));
-                *b = PlainBinding{&m, &type, &m.overloads[0],
+                *b = PlainBinding{{&m.overloads[0]}, &m, &type,
                                   static_cast<int>(m.overloads[0].parameterTypes.size())};
-                lua_pushcclosure(L, m.isStatic ? CallStaticPlainMethod : CallPlainMethod, 1);
+                lua_CFunction entry = m.overloads[0].scriptEntry;
+                lua_pushcclosure(
+                    L, m.isStatic ? (entry ? entry : CallStaticPlainMethod) : CallPlainMethod, 1);
             } else {
                 lua_pushlightuserdata(L, const_cast<MethodInfo*>(&m));
                 lua_pushlightuserdata(L, key);
@@ -1234,6 +1272,7 @@ void BindValueTypes(lua_State* L) {
 }  // namespace
 
 void BindTypes(lua_State* L, const TypeRegistry& registry) {
+    SetScriptStack();
     BindValueTypes(L);
     LoadDispatch(L);
     lua_register(L, "IsNull", IsNull);

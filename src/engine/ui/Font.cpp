@@ -39,12 +39,17 @@ struct Font::Impl {
 Font& Font::Get(const std::string& name) {
     auto& faces = Faces();
     if (auto it = faces.find("mem:" + name); it != faces.end()) return *it->second;
+    // Texts ask for their face every frame: the system folder is looked at once per name,
+    // where each look cost a file-system call (dozens a frame on a list screen).
+    std::shared_ptr<Font>& known = faces["sys:" + name];
+    if (known) return *known;
     std::string face = name.empty() ? kDefaultFace : name;
     std::string file = std::string(kFontFolder) + face + ".ttf";
     if (face.find('/') != std::string::npos || !std::filesystem::exists(file))
         file = std::string(kFontFolder) + kDefaultFace + ".ttf";
     auto& font = faces["file:" + file];
     if (!font) font.reset(new Font(file));
+    known = font;
     return *font;
 }
 

@@ -83,13 +83,36 @@ public:
     static int Twice(int n) { return 2 * n; }
     static std::string Twice(const std::string& s) { return s + s; }
     static StaticInstance Instance() { return {&StaticType()}; }
+    static std::string Repeat(const std::string& s, int n) {
+        if (n < 0) throw std::runtime_error("a negative count");
+        std::string out;
+        for (int i = 0; i < n; ++i) out += s;
+        return out;
+    }
+    static bool Odd(int64_t n) { return n % 2 != 0; }
+    static void Arm(bool on) { armed = on; }
+    static double Half(float x) { return x / 2; }
+    static bool armed;
 };
+bool Tools::armed = false;
 
 GH_TYPE(Tools, "Tools") {
     t.Static().Creatable();
     t.StaticMethod("Twice", static_cast<int (*)(int)>(&Tools::Twice));
     t.StaticMethod("Twice", static_cast<std::string (*)(const std::string&)>(&Tools::Twice));
     t.StaticProperty("Instance", &Tools::Instance);
+    t.StaticField("armed", &Tools::armed);
+    t.StaticMethod("Repeat", &Tools::Repeat).Params({"text", "count"});
+    t.StaticMethod("Odd", &Tools::Odd);
+    t.StaticMethod("Arm", &Tools::Arm);
+    t.StaticMethod("Half", &Tools::Half);
+    // The same operations through the general path, which every call that does not fit a
+    // plain signature takes: what the plain calls must match.
+    t.StaticFunction<std::string(const std::string&, int)>("RepeatGeneral", &Tools::Repeat)
+        .Params({"text", "count"});
+    t.StaticFunction<bool(int64_t)>("OddGeneral", &Tools::Odd);
+    t.StaticFunction<void(bool)>("ArmGeneral", &Tools::Arm);
+    t.StaticFunction<double(float)>("HalfGeneral", &Tools::Half);
 }
 
 struct BinderTest : ::testing::Test {
@@ -287,6 +310,42 @@ TEST_F(BinderTest, CompiledLoopsReadAndWriteMembersAsTheFirstRoundsDo) {
     EXPECT_EQ(Error("positions()"), "t.lua:5: engine.Node.localPosition: the engine.Node was destroyed");
 }
 
+// The runtime may compile an accessor on its own, on whichever path it takes when it turns
+// hot: a first read, a changed text, a member read through native code. A loop that then reads
+// a member must still compile into one loop of its own, or every round leaves compiled code.
+// Made hot at their second call here, so that each of those paths is the one compiled.
+TEST_F(BinderTest, LoopsCompileWhateverPathTheirAccessorsFirstTook) {
+    Set("node", node);
+    Run(R"(
+        local jit, util = require('jit'), require('jit.util')
+        local started, looped = {}, {}
+        jit.attach(function(what, tr, func)
+            if what == 'start' then started[tr] = func
+            elseif what == 'stop' and util.traceinfo(tr).linktype == 'loop' then
+                looped[started[tr]] = true
+            end
+        end, 'trace')
+        function compiled(f) return looped[f] == true end
+        function reads(n) local s = 0 for i = 1, n do s = s + #Probe.title end return s end
+        function positions(n, v) local o = node for i = 1, n do v = o.localPosition end return v end
+        function moves(n, v) local o = node for i = 1, n do o.localPosition = v end end
+        jit.opt.start('hotloop=1')
+    )");
+    Run(R"(
+        local warm = Probe.title
+        Probe.title = 'changed'
+        warm = Probe.title .. node.name .. node.name
+        node.name = 'a'
+        node.name = 'b'
+        reads(100)
+        positions(100)
+        moves(100, Vector3.New(1, 2, 3))
+    )");
+    for (const char* loop : {"reads", "positions", "moves"})
+        EXPECT_TRUE(Eval<bool>(std::string("compiled(") + loop + ")")) << loop;
+    Probe::title = "first";
+}
+
 // The dispatchers are reachable from scripts; handed something that is not their instance,
 // they raise instead of reading it as one.
 TEST_F(BinderTest, MemberDispatchRefusesForeignValues) {
@@ -299,6 +358,45 @@ TEST_F(BinderTest, MemberDispatchRefusesForeignValues) {
     for (const char* code : cases)
         EXPECT_NE(Error(code).find("engine.Node.localPosition: "), std::string::npos) << code;
     EXPECT_EQ(node->localPosition, (Vector3{0, 0, 0}));
+}
+
+// Static operations of plain signatures are called straight from the script's arguments; each
+// call gives what the general path gives, result or error, word for word.
+TEST_F(BinderTest, PlainStaticCallsMatchTheGeneralPath) {
+    struct Case {
+        const char* member;
+        const char* args;
+    };
+    const Case cases[] = {
+        {"Repeat", "'ab', 3"}, {"Repeat", "'', 2"}, {"Repeat", "'a\\0b', 2"}, {"Odd", "7"},
+        {"Odd", "-4"}, {"Odd", "2^40 + 1"}, {"Arm", "true"}, {"Half", "3"},
+        // arguments a plain call refuses, for the general path to take or explain
+        {"Repeat", "5, 1"}, {"Repeat", "'a', '2'"}, {"Repeat", "'a', 1.5"},
+        {"Repeat", "'a', 1e20"}, {"Repeat", "'a'"}, {"Repeat", "'a', 1, 2"}, {"Repeat", ""},
+        {"Repeat", "nil, 1"}, {"Odd", "'1'"}, {"Arm", "1"}, {"Arm", "nil"}, {"Half", "true"},
+        {"Half", "{}"},
+        // the operation itself failing
+        {"Repeat", "'a', -1"},
+    };
+    Run("function outcome(f, ...) local ok, r = pcall(f, ...) "
+        "return tostring(ok) .. ':' .. type(r) .. ':' .. tostring(r) .. ':' .. "
+        "tostring(Tools.armed) end");
+    for (const Case& c : cases) {
+        auto outcome = [&](const std::string& member) {
+            Tools::armed = false;
+            std::string call = "outcome(Tools." + member + (*c.args ? ", " : "") + c.args + ")";
+            return Eval<std::string>("(" + call + ":gsub('" + member + "', '" + c.member + "'))");
+        };
+        EXPECT_EQ(outcome(c.member), outcome(std::string(c.member) + "General"))
+            << c.member << "(" << c.args << ")";
+    }
+    EXPECT_EQ(Eval<std::string>("Tools.Repeat('ab', 2) .. Tools:Repeat('c', 2) .. "
+                                "Tools.Instance:Repeat('d', 1)"),
+              "ababccd");
+    EXPECT_EQ(Error("Tools.Repeat('a', -1)"), "t.lua:1: Tools.Repeat: a negative count");
+    EXPECT_EQ(Error("Tools.Repeat(5, 1)"),
+              "t.lua:1: Tools.Repeat: argument 1 (text): expected a string, got integer");
+    Tools::armed = false;
 }
 
 TEST_F(BinderTest, StaticClassesAndTheirStandIns) {
