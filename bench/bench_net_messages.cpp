@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "BenchGoal.h"
+#include "CacheGroup.h"
 #include "app/HostSession.h"
 #include "engine/core/Engine.h"
 #include "engine/lua/LuaFunction.h"
@@ -113,16 +114,40 @@ double Baseline(engine::lua::LuaState& lua, const std::vector<uint8_t>& stream, 
     return count / seconds;
 }
 
+// Both contenders of a round run on the same processors, which share a cache (see CacheGroup.h):
+// the peer's thread and the baseline's, or the peer's, the socket's and the main thread, so
+// neither side's figure depends on whether the machine happened to split its threads across
+// caches. Three processors at least, one for each thread of the manager's side. Found again
+// every round, as a virtual machine's host moves its processors. GH_BENCH_ANY_CPU=1 leaves the
+// placement to the system, to compare.
+std::vector<int> PlaceRound(const std::vector<int>& all) {
+    if (std::getenv("GH_BENCH_ANY_CPU")) return all;
+    std::vector<int> group = bench::SharedCacheGroup(all, 3);
+    bench::RunProcessOn(group);
+    return group;
+}
+
 // `goal`: the least share of the baseline's rate the manager must reach.
 void Compare(engine::Engine& engine, host::NetGameMgr& net, engine::lua::LuaState& lua,
              size_t bodySize, int count, double goal) {
     std::vector<uint8_t> stream = Stream(bodySize, count);
     double best = 0, bestBase = 0;
+    const std::vector<int> all = bench::AllowedCpus();
+    size_t fewest = all.size(), most = 0;
     // Interleaved rounds, best of each: what the machine's other load costs falls on both.
     for (int round = 0; round < kRounds; ++round) {
+        size_t placed = PlaceRound(all).size();
+        fewest = std::min(fewest, placed);
+        most = std::max(most, placed);
         bestBase = std::max(bestBase, Baseline(lua, stream, count));
         best = std::max(best, ThroughManager(engine, net, stream, count));
     }
+    bench::RunProcessOn(all);
+    if (std::getenv("GH_BENCH_ANY_CPU"))
+        std::printf("%zu-byte bodies: threads placed by the system\n", bodySize);
+    else
+        std::printf("%zu-byte bodies: each round on %zu to %zu of %zu processors sharing a cache\n",
+                    bodySize, fewest, most, all.size());
     bench::ReportGoal(std::to_string(bodySize) +
                           "-byte bodies into network.onmessage vs Asio read + call (rate)",
                       bench::Figure(best, "msg/s"), bench::Figure(bestBase, "msg/s"),

@@ -3,40 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace host {
-namespace {
-
-// A batch's memory was last read by the main thread's core. Ordinary stores would first fetch
-// every line back from that core's cache, which costs more than the read that fills it;
-// streaming stores write past the caches without fetching anything.
-void CopyPastCaches(uint8_t* to, const uint8_t* from, size_t n) {
-#if defined(__SSE2__)
-    size_t head = (16 - reinterpret_cast<uintptr_t>(to) % 16) % 16;
-    if (n < head + 256) {
-        std::memcpy(to, from, n);
-        return;
-    }
-    std::memcpy(to, from, head);
-    to += head;
-    from += head;
-    n -= head;
-    for (; n >= 16; n -= 16, to += 16, from += 16)
-        _mm_stream_si128(reinterpret_cast<__m128i*>(to),
-                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
-    std::memcpy(to, from, n);
-    // Streaming stores are not ordered with the others: they must all be visible before the
-    // lock that hands the batch over.
-    _mm_sfence();
-#else
-    std::memcpy(to, from, n);
-#endif
-}
-
-}  // namespace
 
 ReceiveBuffer::ReceiveBuffer() : pool_(MessageBatch::Pool::Create()), current_(pool_->Take()) {}
 
@@ -62,7 +29,11 @@ void ReceiveBuffer::Write(const uint8_t* bytes, size_t n) {
                                 static_cast<uint32_t>(body)});
         cut += FrameCodec::kHeader + body;
     }
-    CopyPastCaches(batch.bytes.data() + end_, bytes, n);
+    // Plain stores: where the socket's and the main thread's cores share a cache, as they do
+    // on the devices this runs on, the lines move between the two within that cache and are
+    // still there when the main thread reads them. Streaming stores past the caches send every
+    // byte through memory and back, which measured far slower there.
+    std::memcpy(batch.bytes.data() + end_, bytes, n);
     end_ = size;
     cut_ = cut;
 }

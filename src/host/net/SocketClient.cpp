@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 #include <sys/time.h>
 
+#include <chrono>
 #include <exception>
 #include <utility>
 
@@ -18,9 +19,24 @@ namespace {
 
 constexpr int kSocketTimeoutMs = 10000;
 constexpr int kReadsPerWake = 16;
+// A wake-up that took this much is part of a flood: the next bytes are only moments away.
+constexpr size_t kFloodBytes = 4 * SocketClient::MAX_READ;
+// How long an empty socket is polled during a flood before the thread goes back to sleep.
+constexpr std::chrono::microseconds kFloodPoll{50};
 // A batch goes to the main thread once it holds this much, so that a flood travels in pieces
 // small enough to stay in a cache between the two threads.
 constexpr size_t kBatchBytes = 32 * 1024;
+
+// A moment's wait on the processor, a few hundred nanoseconds, without a system call.
+void Relax() {
+    for (int i = 0; i < 64; ++i) {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#elif defined(__aarch64__) || defined(__arm__)
+        asm volatile("yield");
+#endif
+    }
+}
 
 void SetTimeout(asio::ip::tcp::socket& socket, int option) {
     timeval tv{kSocketTimeoutMs / 1000, 0};
@@ -189,11 +205,31 @@ void SocketClient::OnRead(const ConnectionPtr& conn, const std::error_code& ec, 
         // goes back to the reactor: still one read at a time into the one buffer, without a
         // reactor round trip for each. The bound keeps a flood from holding up writes and
         // closes queued behind it.
-        for (int i = 0; i < kReadsPerWake; ++i) {
+        size_t taken = n;
+        std::chrono::steady_clock::time_point pollUntil{};
+        for (int i = 0; i < kReadsPerWake;) {
             std::error_code more;
             size_t m = conn->socket.read_some(asio::buffer(byteBuffer), more);
-            if (more == asio::error::would_block || more == asio::error::try_again) break;
+            if (more == asio::error::would_block || more == asio::error::try_again) {
+                // In a flood the socket runs dry only for moments. Sleeping then costs more
+                // than the wait: the thread's processor may halt (on a virtual machine it
+                // leaves to the host), and the sender must wake it again, which slows both.
+                // So the socket is polled a little longer, with what is read handed over
+                // first; a trickle of messages never polls.
+                if (taken < kFloodBytes) break;
+                auto now = std::chrono::steady_clock::now();
+                if (pollUntil == std::chrono::steady_clock::time_point{}) {
+                    HandOver();
+                    pollUntil = now + kFloodPoll;
+                } else if (now >= pollUntil) {
+                    break;
+                }
+                Relax();
+                continue;
+            }
             if (!Consume(conn, more, m)) return;
+            taken += m;
+            ++i;
         }
         HandOver();
         BeginRead(conn);

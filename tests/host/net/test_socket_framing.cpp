@@ -140,3 +140,33 @@ TEST_F(SocketFraming, AHandlerFailingAmongMessagesReadTogetherLosesOnlyItsOwn) {
 }
 
 }  // namespace
+
+TEST_F(SocketFraming, AfterAFloodTheConnectionStillSendsReadsAndCloses) {
+    LoopbackPeer peer;
+    ConnectTo(peer);
+    // Far more than one wake-up takes, so the socket client polls for the rest of the flood.
+    std::vector<Bytes> bodies;
+    Bytes flood;
+    for (int i = 0; i < 300; ++i) {
+        bodies.push_back(Pattern(1000 + static_cast<size_t>(i), static_cast<uint8_t>(i)));
+        Bytes frame = Frame(bodies.back());
+        flood.insert(flood.end(), frame.begin(), frame.end());
+    }
+    peer.Write(flood);
+    ASSERT_TRUE(StepUntilCount(301));
+    for (int i = 0; i < 300; ++i) {
+        std::string body = Body(i + 1);
+        ASSERT_EQ(Bytes(body.begin(), body.end()), bodies[static_cast<size_t>(i)]) << i;
+    }
+    // The server then falls silent: the client must be back to serving its other work.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    Bytes hello = {'h', 'e', 'l', 'l', 'o'};
+    net_->Socket().WriteMessage(hello);
+    EXPECT_EQ(peer.Read(7), Frame(hello));
+    peer.Write(Frame({'l', 'a', 't', 'e'}));
+    ASSERT_TRUE(StepUntilCount(302));
+    EXPECT_EQ(Body(301), "late");
+    net_->Disconnect();
+    ASSERT_TRUE(StepUntilCount(303));
+    EXPECT_EQ(Last(), "exception");
+}
