@@ -283,8 +283,12 @@ const void* PassSource(const Canvas::DrawItem& item) {
     return item.camera && item.camera->Target() ? item.camera : nullptr;
 }
 
-void AddRead(Texture2D* texture, std::vector<const RenderTexture*>& reads) {
-    if (auto* target = dynamic_cast<const RenderTexture*>(texture)) reads.push_back(target);
+// Every texture a graphic samples: its main texture and its material's.
+template <class F>
+void ForEachShownTexture(const Graphic& graphic, F&& f) {
+    f(graphic.GetMainTexture());
+    if (const Material* material = graphic.GetMaterial())
+        for (const auto& [name, texture] : material->Textures()) f(texture.get());
 }
 
 }  // namespace
@@ -308,9 +312,10 @@ void GlesRenderer::PlanPasses(const std::vector<Canvas::DrawItem>& items) {
                                {}});
             it = planned.end() - 1;
         }
-        AddRead(item.graphic->GetMainTexture(), it->reads);
-        if (const Material* material = item.graphic->GetMaterial())
-            for (const auto& [name, texture] : material->Textures()) AddRead(texture.get(), it->reads);
+        ForEachShownTexture(*item.graphic, [&](Texture2D* texture) {
+            if (auto* target = dynamic_cast<const RenderTexture*>(texture))
+                it->reads.push_back(target);
+        });
     }
     // Writers before readers, in the order the passes were met otherwise; a ring of passes
     // that show each other is broken at its first.
@@ -353,9 +358,9 @@ Canvas::PixelMap GlesRenderer::MapFor(const Canvas::DrawItem& item, const Pass& 
 }
 
 bool GlesRenderer::ShowsItsOwnTarget(const Graphic& graphic, const RenderTexture& target) {
-    bool shows = graphic.GetMainTexture() == &target;
-    if (const Material* material = graphic.GetMaterial())
-        for (const auto& [name, texture] : material->Textures()) shows = shows || texture.get() == &target;
+    bool shows = false;
+    ForEachShownTexture(graphic,
+                        [&](Texture2D* texture) { shows = shows || texture == &target; });
     if (shows && !std::exchange(feedbackWarned_[graphic.GetInstanceID()], true))
         Log::Warning(graphic.GetNode()->GetPath() + ": the " + graphic.GetType().name +
                      " shows the texture it is drawn into, so it is left out of that texture");
