@@ -74,10 +74,18 @@ double ThroughManager(engine::Engine& engine, host::NetGameMgr& net,
     Peer peer(stream);
     auto start = Clock::now();
     net.Connect("127.0.0.1", peer.Port());
-    // Frames run far faster than real time here: wait for the connection first, so that the
-    // connect timer never sees an attempt still pending.
     while (!net.IsConnected()) std::this_thread::yield();
-    while (Received() < count) engine.Step(1.0f / 60);
+    // Each frame advances the clock by the time that really passed, as on a device. A fixed
+    // step at this frame rate would run the game's clock hundreds of times faster than real
+    // time, and everything timed by it with it: the boot's version check against the fixture's
+    // unreachable server, for one, would retry a hundred times a second, each a connect and a
+    // log line, on the main and the download threads, which the baseline never pays.
+    auto last = Clock::now();
+    while (Received() < count) {
+        auto now = Clock::now();
+        engine.Step(std::chrono::duration<float>(now - last).count());
+        last = now;
+    }
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     net.Disconnect();
     engine.Step(1.0f / 60);
@@ -139,8 +147,13 @@ void Compare(engine::Engine& engine, host::NetGameMgr& net, engine::lua::LuaStat
         size_t placed = PlaceRound(all).size();
         fewest = std::min(fewest, placed);
         most = std::max(most, placed);
-        bestBase = std::max(bestBase, Baseline(lua, stream, count));
-        best = std::max(best, ThroughManager(engine, net, stream, count));
+        double base = Baseline(lua, stream, count);
+        double ours = ThroughManager(engine, net, stream, count);
+        if (std::getenv("GH_BENCH_VERBOSE"))
+            std::printf("  round %d, %zu processors: manager %.2f M msg/s, baseline %.2f M msg/s\n",
+                        round, placed, ours / 1e6, base / 1e6);
+        bestBase = std::max(bestBase, base);
+        best = std::max(best, ours);
     }
     bench::RunProcessOn(all);
     if (std::getenv("GH_BENCH_ANY_CPU"))
