@@ -28,7 +28,9 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kRounds = 9;
+// Both sides swing between two speeds with where the machine runs them, round by round; the best
+// of this many rounds finds each side's fast one with hardly a miss.
+constexpr int kRounds = 21;
 
 std::vector<uint8_t> Stream(size_t bodySize, int count) {
     std::vector<uint8_t> frame = {static_cast<uint8_t>(bodySize >> 8),
