@@ -6,8 +6,6 @@
 #include <sys/resource.h>
 
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,14 +13,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "host/util/Util.h"
 #include "BenchGoal.h"
-
-extern char** environ;
+#include "ChildOutput.h"
 
 namespace {
 
@@ -55,28 +53,9 @@ void WarmCache(const std::string& path) {
 
 // Runs md5sum on the file and returns the digest it printed, or "" on failure.
 std::string RunMd5sum(const std::string& path) {
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) return "";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    std::string arg0 = "md5sum", arg1 = path;
-    char* argv[] = {arg0.data(), arg1.data(), nullptr};
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, "md5sum", &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeFds[1]);
-    std::string out;
-    char buf[256];
-    for (ssize_t n; rc == 0 && (n = ::read(pipeFds[0], buf, sizeof buf)) > 0;) out.append(buf, n);
-    ::close(pipeFds[0]);
-    int status = 0;
-    if (rc != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0) {
-        return "";
-    }
-    return out.substr(0, out.find(' '));
+    std::optional<std::string> out = bench::ChildOutput("md5sum", {path});
+    if (!out) return "";
+    return out->substr(0, out->find(' '));
 }
 
 // Best of kRuns, in MiB/s; `digest` receives the last result for cross-checking.

@@ -7,13 +7,12 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -30,6 +29,7 @@
 #include "engine/ui/Text.h"
 #include "host/ui/UILayout.h"
 #include "BenchGoal.h"
+#include "ChildOutput.h"
 #include "DemoScreens.h"
 #include "SoftwareBaseline.h"
 
@@ -174,28 +174,10 @@ int CompareInThisProcess(bool windowFirst) {
 
 // Runs this program again for one process's share and reads its rounds back.
 bool CompareInAnotherProcess(bool windowFirst, RoundTimes& out) {
-    int fds[2];
-    if (::pipe(fds) != 0) return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::string self = "/proc/self/exe", flag = kProcessFlag,
-                order = windowFirst ? "window-first" : "headless-first";
-    char* argv[] = {self.data(), flag.data(), order.data(), nullptr};
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    std::string text;
-    char buf[4096];
-    for (ssize_t n; rc == 0 && (n = ::read(fds[0], buf, sizeof buf)) > 0;) text.append(buf, n);
-    ::close(fds[0]);
-    int status = 0;
-    if (rc != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0)
-        return false;
-    std::istringstream lines(text);
+    std::optional<std::string> text = bench::ChildOutput(
+        "/proc/self/exe", {kProcessFlag, windowFirst ? "window-first" : "headless-first"});
+    if (!text) return false;
+    std::istringstream lines(*text);
     static bool told = false;
     for (std::string line; std::getline(lines, line);) {
         std::istringstream in(line);
